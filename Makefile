@@ -1,0 +1,50 @@
+# Veltrano: make run | make test | make bench | make fuzz | make deb
+BUILD      ?= build
+FUZZ_BUILD ?= build-fuzz
+BUILD_TYPE ?= RelWithDebInfo
+JOBS       ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+
+# Warnings are errors in every build made through this file, CI's included.
+CMAKE_ARGS := -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVELTRANO_WERROR=ON
+
+# QtWebEngine refuses to start as root unless its sandbox is switched off.
+ifeq ($(shell id -u),0)
+SANDBOX_ENV := QTWEBENGINE_DISABLE_SANDBOX=1
+endif
+# Without a display the GUI and browser tests run on a virtual one.
+ifeq ($(strip $(DISPLAY)$(WAYLAND_DISPLAY)),)
+XVFB := xvfb-run -a -s "-screen 0 1280x1024x24"
+endif
+
+.PHONY: deps configure build run test bench fuzz deb clean
+
+deps:
+	scripts/install-deps
+
+configure: deps
+	cmake -S . -B $(BUILD) $(CMAKE_ARGS)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	env $(SANDBOX_ENV) $(XVFB) $(BUILD)/app/veltrano
+
+test: build
+	cd $(BUILD) && env $(SANDBOX_ENV) $(XVFB) ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	cmake --build $(BUILD) --target bench-all
+	cd $(BUILD) && env $(SANDBOX_ENV) $(XVFB) ../bench/run-all
+
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DVELTRANO_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run-all $(FUZZ_BUILD)
+
+deb: build
+	cd $(BUILD) && cpack -G DEB
+
+clean:
+	rm -rf $(BUILD) $(FUZZ_BUILD)
