@@ -1,0 +1,9 @@
+// The first page the browser control shows.
+#pragma once
+
+#include <QString>
+
+#include "app/settings.h"
+
+// The support site's notice page when online, otherwise the built-in notice as an "about:" address.
+QString StartPageAddress(bool online, const Settings& settings);
