@@ -1,0 +1,173 @@
+// The main window: every control and component at its design-time values, the start-up sequence
+// with its failure path, and the shut-down. The handlers of the browse/, viewer/ and links/ folders
+// are methods of this class and live in those folders.
+//
+// Control kinds are small Qt stand-ins (platform/controls.h): TLabel/TImage raise clicked(), TEdit
+// raises clicked()/doubleClicked() besides textChanged(), TListBox raises clicked() for a pick by
+// mouse or keyboard, TStatusBar holds fixed-width panels (PanelText/SetPanelText), TPageControl
+// keeps its pages at a fixed place. The grid is TDBGrid (platform/data_grid.h), whose WindowProc
+// (TWndMethod, taking a TMessage) sees every event of the grid and of its viewport first.
+//
+// Handlers are public so tests can call them directly; when Qt calls them they run through
+// Guarded(), which turns an exception into the default error report and carries on.
+#pragma once
+
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <exception>
+#include <memory>
+
+#include "app/settings.h"
+#include "platform/controls.h"
+#include "platform/data_grid.h"
+#include "platform/seams.h"
+#include "platform/wnd_method.h"
+
+class Connection;
+class Query;
+class DataSource;
+class SkinData;
+class QGroupBox;
+
+// A table component that nothing opens; it only carries its settings.
+struct TADOTable {
+    Connection* connection = nullptr;
+    DataSource* masterSource = nullptr;
+    QString TableName;
+    bool Active = false;
+};
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    // Builds every control, then runs FormCreate (the start-up sequence).
+    TForm1(Settings settings, QString exeDir, PlatformSeams seams, QWidget* parent = nullptr);
+    // Builds every control with its design-time values and stops there: FormCreate is not run.
+    struct NoStartUp {};
+    TForm1(Settings settings, QString exeDir, PlatformSeams seams, NoStartUp,
+           QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    const Settings& settings() const { return settings_; }
+    const QString& exeDir() const { return exeDir_; }
+    const PlatformSeams& seams() const { return seams_; }
+
+    // Whether the start-up sequence ended in its failure path.
+    bool StartUpFailed() const { return startUpFailed_; }
+
+    // Visual controls.
+    TImage* Image1;
+    TPageControl* PageControl1;
+    TTabSheet* TabSheet1;
+    TTabSheet* TabSheet2;
+    TTabSheet* TabSheet3;
+    QGroupBox* GroupBox1;
+    QGroupBox* GroupBox2;
+    TEdit* searchkeyword;
+    TButton* Button_Search;
+    TButton* Button_Refresh;
+    TButton* Button1;
+    TButton* Button_Get_DBClassName;
+    TDBGrid* DBGrid1;
+    WebBrowser* WebBrowser1;
+    TListBox* ListBox_ClassName;
+    TListBox* ListBox_Class_ID;
+    TLabel* Label1;
+    TLabel* Label2;
+    TLabel* Label3;
+    TLabel* Label4;
+    TLabel* Label5;
+    TLabel* Label8;
+    TLabel* Label9;
+    TEdit* Edit_SoftVer;
+    TMemo* Memo1;
+    TMemo* Memo2;
+    TButton* Button_Web;
+    TButton* Button_Updata;
+    TButton* Button_Close;
+    TStatusBar* StatusBar1;
+
+    // Non-visual components. The window owns them; they live as long as it does.
+    Connection* ADOConnection1;
+    Query* ADOQuery1;
+    Query* ADOQuery_GetClassName;
+    TADOTable* ADOTable1;
+    DataSource* DataSource1;
+    QTimer* Timer_YanShiGuanBi;
+    SkinData* SkinData1;
+
+    // Lifecycle (app/).
+    void FormCreate();
+    void FormClose();
+    void Button_CloseClick();
+    void Timer_YanShiGuanBiTimer();
+
+    // Article list, keyword search, category browsing, wheel (browse/).
+    void Button_RefreshClick();
+    void Button_SearchClick();
+    void searchkeywordChange();
+    void searchkeywordClick();
+    void searchkeywordDblClick();
+    void Button_Get_DBClassNameClick();
+    void Button1Click();
+    void ListBox_ClassNameClick();
+    void GridWndProc(TMessage& Message);
+
+    // Article pages (viewer/): `Column` is the grid column clicked.
+    void DBGrid1CellClick(int Column);
+
+    // Outbound links (links/).
+    void Image1Click();
+    void Label3Click();
+    void Label5Click();
+    void Label8Click();
+    void Label9Click();
+    void Button_WebClick();
+    void Button_UpdataClick();
+
+    // Runs a handler the way Qt calls it: an exception becomes the default error report (a message
+    // box with the error's own text) and the program goes on. Inside ClickFromCode the exception is
+    // handed back to the code that clicked instead.
+    template <class F>
+    void Guarded(F&& handler) {
+        try {
+            handler();
+        } catch (...) {
+            HandleException(std::current_exception());
+        }
+    }
+    // A programmatic click: runs the button's click handler exactly as a user's click would, and
+    // raises here whatever the handler raised.
+    void ClickFromCode(QAbstractButton* button);
+    // The default error report for a failure that reached the toolkit.
+    void ShowException(std::exception_ptr error);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void CreateControls();
+    void CreateComponents();
+    void WireEvents();
+    void SetTabOrder();
+    void StartUpFailure();
+    void HandleException(std::exception_ptr error);
+
+    Settings settings_;
+    QString exeDir_;
+    PlatformSeams seams_;
+    bool startUpFailed_ = false;
+    std::exception_ptr* pendingClickError_ = nullptr;
+
+    // The grid's window procedure as it was before GridWndProc replaced it.
+    TWndMethod OldGridWnd;
+
+    std::unique_ptr<Connection> connection_;
+    std::unique_ptr<Query> query1_;
+    std::unique_ptr<Query> queryGetClassName_;
+    std::unique_ptr<DataSource> dataSource1_;
+    std::unique_ptr<TADOTable> table1_;
+    std::unique_ptr<SkinData> skinData1_;
+};

@@ -1,0 +1,71 @@
+// The data-aware grid: shows the current result of the query behind a DataSource, one column per
+// result column (header = the column's name), one row per record, with the row indicator at the
+// left. The current row and the query's current record follow each other both ways. Read-only.
+#pragma once
+
+#include <QTableView>
+#include <optional>
+
+#include "platform/wnd_method.h"
+
+class DataSource;
+class Query;
+class DataGridModel;
+
+class TDBGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit TDBGrid(QWidget* parent = nullptr);
+    ~TDBGrid() override;
+
+    void SetDataSource(DataSource* source);
+    DataSource* GetDataSource() const { return source_; }
+    // The query behind the data source (the grid's dataset), or null.
+    Query* DataSet() const;
+
+    // Columns of the current result. Every opening of the query brings fresh columns: visible,
+    // at the default width.
+    int ColumnCount() const;
+    QString ColumnTitle(int index) const;
+    bool ColumnVisible(int index) const;
+    void SetColumnVisible(int index, bool visible);
+    int ColumnWidth(int index) const;
+    void SetColumnWidth(int index, int pixels);
+    int DefaultColumnWidth() const { return 64; }
+
+    // Text of result column `index` in the current record; none when the position lies outside
+    // the result or the query is closed. A null value gives empty text.
+    std::optional<QString> Fields(int index) const;
+
+    // The row shown as current (the query's current record), -1 when there is none.
+    int CurrentRow() const;
+
+    // Brings the grid in line with its query after the query was opened, closed or moved. The
+    // data source's notifications call this; code that changes the query otherwise may too.
+    void DataChanged();
+
+    // Every event of the grid and of its viewport passes through WindowProc first. Its default
+    // is DefaultWindowProc, the grid's own handling.
+    TWndMethod WindowProc;
+    void DefaultWindowProc(TMessage& message);
+
+signals:
+    // Left button released over a data cell (not the title row, not the row indicator).
+    void CellClick(int column);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    void rebuildColumns();
+    void followQuery();
+
+    DataSource* source_ = nullptr;
+    DataGridModel* model_;
+    int openGeneration_ = -1;
+    bool syncing_ = false;
+    int listenerId_ = 0;
+};
