@@ -24,16 +24,18 @@
 #include "platform/seams.h"
 #include "platform/wnd_method.h"
 
+namespace store {
 class Connection;
 class Query;
 class DataSource;
+}  // namespace store
 class SkinData;
 class QGroupBox;
 
 // A table component that nothing opens; it only carries its settings.
 struct TADOTable {
-    Connection* connection = nullptr;
-    DataSource* masterSource = nullptr;
+    store::Connection* connection = nullptr;
+    store::DataSource* masterSource = nullptr;
     QString TableName;
     bool Active = false;
 };
@@ -89,11 +91,11 @@ public:
     TStatusBar* StatusBar1;
 
     // Non-visual components. The window owns them; they live as long as it does.
-    Connection* ADOConnection1;
-    Query* ADOQuery1;
-    Query* ADOQuery_GetClassName;
+    store::Connection* ADOConnection1;
+    store::Query* ADOQuery1;
+    store::Query* ADOQuery_GetClassName;
     TADOTable* ADOTable1;
-    DataSource* DataSource1;
+    store::DataSource* DataSource1;
     QTimer* Timer_YanShiGuanBi;
     SkinData* SkinData1;
 
@@ -164,10 +166,10 @@ private:
     // The grid's window procedure as it was before GridWndProc replaced it.
     TWndMethod OldGridWnd;
 
-    std::unique_ptr<Connection> connection_;
-    std::unique_ptr<Query> query1_;
-    std::unique_ptr<Query> queryGetClassName_;
-    std::unique_ptr<DataSource> dataSource1_;
+    std::unique_ptr<store::Connection> connection_;
+    std::unique_ptr<store::Query> query1_;
+    std::unique_ptr<store::Query> queryGetClassName_;
+    std::unique_ptr<store::DataSource> dataSource1_;
     std::unique_ptr<TADOTable> table1_;
     std::unique_ptr<SkinData> skinData1_;
 };

@@ -8,8 +8,10 @@
 
 #include "platform/wnd_method.h"
 
+namespace store {
 class DataSource;
 class Query;
+}  // namespace store
 class DataGridModel;
 
 class TDBGrid : public QTableView {
@@ -18,10 +20,10 @@ public:
     explicit TDBGrid(QWidget* parent = nullptr);
     ~TDBGrid() override;
 
-    void SetDataSource(DataSource* source);
-    DataSource* GetDataSource() const { return source_; }
+    void SetDataSource(store::DataSource* source);
+    store::DataSource* GetDataSource() const { return source_; }
     // The query behind the data source (the grid's dataset), or null.
-    Query* DataSet() const;
+    store::Query* DataSet() const;
 
     // Columns of the current result. Every opening of the query brings fresh columns: visible,
     // at the default width.
@@ -63,7 +65,7 @@ private:
     void rebuildColumns();
     void followQuery();
 
-    DataSource* source_ = nullptr;
+    store::DataSource* source_ = nullptr;
     DataGridModel* model_;
     int openGeneration_ = -1;
     bool syncing_ = false;
