@@ -4,18 +4,11 @@
 
 namespace {
 
-using Block = std::array<std::uint8_t, 8>;
-
 // FIPS 46-3 tables, 1-based bit numbers with bit 1 the most significant.
 constexpr std::uint8_t kInitialPermutation[64] = {
     58, 50, 42, 34, 26, 18, 10, 2,  60, 52, 44, 36, 28, 20, 12, 4,  62, 54, 46, 38, 30, 22,
     14, 6,  64, 56, 48, 40, 32, 24, 16, 8,  57, 49, 41, 33, 25, 17, 9,  1,  59, 51, 43, 35,
     27, 19, 11, 3,  61, 53, 45, 37, 29, 21, 13, 5,  63, 55, 47, 39, 31, 23, 15, 7};
-
-constexpr std::uint8_t kFinalPermutation[64] = {
-    40, 8,  48, 16, 56, 24, 64, 32, 39, 7,  47, 15, 55, 23, 63, 31, 38, 6,  46, 14, 54, 22,
-    62, 30, 37, 5,  45, 13, 53, 21, 61, 29, 36, 4,  44, 12, 52, 20, 60, 28, 35, 3,  43, 11,
-    51, 19, 59, 27, 34, 2,  42, 10, 50, 18, 58, 26, 33, 1,  41, 9,  49, 17, 57, 25};
 
 constexpr std::uint8_t kPermutationP[32] = {16, 7, 20, 21, 29, 12, 28, 17, 1,  15, 23,
                                             26, 5, 18, 31, 10, 2,  8,  24, 14, 32, 27,
@@ -70,21 +63,6 @@ constexpr std::uint64_t permute(std::uint64_t value, const std::uint8_t (&table)
     return out;
 }
 
-// A 64-bit permutation as eight byte-indexed lookups: entry [i][b] is byte i holding b, permuted.
-struct ByteLookupPermutation {
-    std::uint64_t entries[8][256] = {};
-    constexpr explicit ByteLookupPermutation(const std::uint8_t (&table)[64]) {
-        for (int i = 0; i < 8; ++i)
-            for (int b = 0; b < 256; ++b)
-                entries[i][b] = permute(static_cast<std::uint64_t>(b) << (56 - 8 * i), table, 64);
-    }
-    std::uint64_t operator()(std::uint64_t v) const {
-        std::uint64_t out = 0;
-        for (int i = 0; i < 8; ++i) out |= entries[i][(v >> (56 - 8 * i)) & 0xFF];
-        return out;
-    }
-};
-
 // The S-boxes fused with P: entry [i][x] is P applied to S-box i's output for the 6-bit input x.
 struct SpBoxes {
     std::uint32_t entries[8][64] = {};
@@ -100,28 +78,110 @@ struct SpBoxes {
     }
 };
 
-constexpr ByteLookupPermutation kIp{kInitialPermutation};
-constexpr ByteLookupPermutation kFp{kFinalPermutation};
 constexpr SpBoxes kSp{};
 
-// The round keys in the order DesBlock uses them, each as its eight 6-bit groups.
-// One set per thread, so bodies can be deciphered on several threads at once.
-thread_local std::uint8_t tRoundKeys[16][8] = {};
+// Round keys in the order DesBlock uses them. The expansion E is taken as a 34-bit window
+// (bit 32, bits 1..32, bit 1) in which S-box i reads bits 33-4i down to 28-4i; the even and
+// the odd S-boxes' inputs do not overlap there, so each round key is kept as two words that are
+// XOR-ed onto the window directly. One set per thread, so bodies can be deciphered on several
+// threads at once.
+struct RoundKey {
+    std::uint64_t even = 0;
+    std::uint64_t odd = 0;
+};
+thread_local RoundKey tRoundKeys[16] = {};
 
-std::uint32_t cipherFunction(std::uint32_t r, const std::uint8_t (&key)[8]) {
-    // The expansion E as a 34-bit window: bit 32, bits 1..32, bit 1.
-    const std::uint64_t window = (static_cast<std::uint64_t>(r & 1U) << 33) |
-                                 (static_cast<std::uint64_t>(r) << 1) | (r >> 31);
-    std::uint32_t out = 0;
-    for (int i = 0; i < 8; ++i) out |= kSp.entries[i][((window >> (28 - 4 * i)) & 0x3F) ^ key[i]];
-    return out;
+// The 8x8 bit matrix of a block (rows = bytes, most significant first) transposed.
+constexpr std::uint64_t transpose8x8(std::uint64_t x) {
+    std::uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAULL;
+    x ^= t ^ (t << 7);
+    t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCULL;
+    x ^= t ^ (t << 14);
+    t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ULL;
+    x ^= t ^ (t << 28);
+    return x;
 }
 
-int hexDigit(unsigned char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
+constexpr std::uint64_t reverseBytes(std::uint64_t x) {
+    x = ((x & 0x00FF00FF00FF00FFULL) << 8) | ((x >> 8) & 0x00FF00FF00FF00FFULL);
+    x = ((x & 0x0000FFFF0000FFFFULL) << 16) | ((x >> 16) & 0x0000FFFF0000FFFFULL);
+    return (x << 32) | (x >> 32);
+}
+
+// Bytes 1, 3, 5, 7 (counted from the most significant) packed into 32 bits, and back.
+constexpr std::uint32_t packOddBytes(std::uint64_t x) {
+    x &= 0x00FF00FF00FF00FFULL;
+    x = (x | (x >> 8)) & 0x0000FFFF0000FFFFULL;
+    return static_cast<std::uint32_t>(x | (x >> 16));
+}
+constexpr std::uint64_t spreadToOddBytes(std::uint32_t v) {
+    std::uint64_t x = v;
+    x = (x | (x << 16)) & 0x0000FFFF0000FFFFULL;
+    return (x | (x << 8)) & 0x00FF00FF00FF00FFULL;
+}
+
+// The initial permutation: output byte k holds bit column c(k) = 1,3,5,7,0,2,4,6 of the input
+// bytes taken last to first. So: reverse the bytes, transpose, and the odd rows form L, the even
+// rows R.
+struct Halves {
+    std::uint32_t left, right;
+};
+constexpr Halves initialPermutation(std::uint64_t block) {
+    const std::uint64_t t = transpose8x8(reverseBytes(block));
+    return {packOddBytes(t), packOddBytes(t >> 8)};
+}
+constexpr std::uint64_t finalPermutation(std::uint32_t left, std::uint32_t right) {
+    return reverseBytes(transpose8x8(spreadToOddBytes(left) | (spreadToOddBytes(right) << 8)));
+}
+
+static_assert([] {
+    for (int n = 1; n <= 64; ++n) {
+        const std::uint64_t in = std::uint64_t{1} << (64 - kInitialPermutation[n - 1]);
+        const Halves h = initialPermutation(in);
+        if (((static_cast<std::uint64_t>(h.left) << 32) | h.right) != std::uint64_t{1} << (64 - n))
+            return false;
+        if (finalPermutation(h.left, h.right) != in) return false;
+    }
+    return true;
+}());
+
+inline std::uint32_t cipherFunction(std::uint32_t r, const RoundKey& key) {
+    const std::uint64_t window = (static_cast<std::uint64_t>(r & 1U) << 33) |
+                                 (static_cast<std::uint64_t>(r) << 1) | (r >> 31);
+    const std::uint64_t e = window ^ key.even;
+    const std::uint64_t o = window ^ key.odd;
+    return kSp.entries[0][(e >> 28) & 0x3F] | kSp.entries[1][(o >> 24) & 0x3F] |
+           kSp.entries[2][(e >> 20) & 0x3F] | kSp.entries[3][(o >> 16) & 0x3F] |
+           kSp.entries[4][(e >> 12) & 0x3F] | kSp.entries[5][(o >> 8) & 0x3F] |
+           kSp.entries[6][(e >> 4) & 0x3F] | kSp.entries[7][o & 0x3F];
+}
+
+inline std::uint64_t desCore(std::uint64_t block) {
+    auto [left, right] = initialPermutation(block);
+    for (const RoundKey& roundKey : tRoundKeys) {
+        const std::uint32_t next = left ^ cipherFunction(right, roundKey);
+        left = right;
+        right = next;
+    }
+    return finalPermutation(right, left);
+}
+
+// Digit values for every byte; -1 for anything that is not a hexadecimal digit.
+struct HexDigits {
+    std::int8_t value[256] = {};
+    constexpr HexDigits() {
+        for (int c = 0; c < 256; ++c) value[c] = -1;
+        for (int c = '0'; c <= '9'; ++c) value[c] = static_cast<std::int8_t>(c - '0');
+        for (int c = 'A'; c <= 'F'; ++c) value[c] = static_cast<std::int8_t>(c - 'A' + 10);
+        for (int c = 'a'; c <= 'f'; ++c) value[c] = static_cast<std::int8_t>(c - 'a' + 10);
+    }
+};
+constexpr HexDigits kHex{};
+
+bool allHexDigits(const unsigned char* begin, const unsigned char* end) {
+    for (; begin < end; ++begin)
+        if (kHex.value[*begin] < 0) return false;
+    return true;
 }
 
 }  // namespace
@@ -148,24 +208,19 @@ void BuildSubkeys(const std::array<std::uint8_t, 8>& keyBytes, int direction) {
         }
         const std::uint64_t subkey =
             permute((static_cast<std::uint64_t>(c) << 28) | d, kPermutedChoice2, 56);
-        const int slot = direction == 0 ? 15 - round : round;
-        for (int i = 0; i < 8; ++i)
-            tRoundKeys[slot][i] = static_cast<std::uint8_t>((subkey >> (42 - 6 * i)) & 0x3F);
+        RoundKey& stored = tRoundKeys[direction == 0 ? 15 - round : round];
+        stored = {};
+        for (int i = 0; i < 8; ++i) {
+            const std::uint64_t group = (subkey >> (42 - 6 * i)) & 0x3F;
+            (i % 2 == 0 ? stored.even : stored.odd) |= group << (28 - 4 * i);
+        }
     }
 }
 
 std::array<std::uint8_t, 8> DesBlock(const std::array<std::uint8_t, 8>& in) {
     std::uint64_t v = 0;
     for (std::uint8_t b : in) v = (v << 8) | b;
-    v = kIp(v);
-    std::uint32_t left = static_cast<std::uint32_t>(v >> 32);
-    std::uint32_t right = static_cast<std::uint32_t>(v);
-    for (const auto& roundKey : tRoundKeys) {
-        const std::uint32_t next = left ^ cipherFunction(right, roundKey);
-        left = right;
-        right = next;
-    }
-    v = kFp((static_cast<std::uint64_t>(right) << 32) | left);
+    v = desCore(v);
     std::array<std::uint8_t, 8> out{};
     for (int i = 7; i >= 0; --i, v >>= 8) out[static_cast<std::size_t>(i)] = v & 0xFF;
     return out;
@@ -176,31 +231,51 @@ std::string DecipherHexText(const std::string& text, const std::string& key) {
         BuildSubkeys(DeriveKeyBytes(key), 0);
         if (text.empty()) return {};
 
-        // Two digits per byte, a lone last digit as one byte; any other character fails the call.
-        std::string bytes;
-        bytes.reserve((text.size() + 1) / 2 + 8);
-        for (std::size_t i = 0; i < text.size(); i += 2) {
-            const int high = hexDigit(static_cast<unsigned char>(text[i]));
-            if (high < 0) return {};
-            if (i + 1 == text.size()) {
-                bytes.push_back(static_cast<char>(high));
-                break;
-            }
-            const int low = hexDigit(static_cast<unsigned char>(text[i + 1]));
-            if (low < 0) return {};
-            bytes.push_back(static_cast<char>((high << 4) | low));
-        }
-        bytes.resize((bytes.size() + 7) / 8 * 8, '\0');
-
+        const auto* digits = reinterpret_cast<const unsigned char*>(text.data());
+        const std::size_t digitCount = text.size();
         std::string result;
-        result.reserve(bytes.size());
-        for (std::size_t at = 0; at < bytes.size(); at += 8) {
-            Block block;
-            for (std::size_t i = 0; i < 8; ++i) block[i] = static_cast<std::uint8_t>(bytes[at + i]);
-            const Block plain = DesBlock(block);
-            for (std::uint8_t b : plain) {
-                if (b == 0) return result;
-                result.push_back(static_cast<char>(b));
+        result.reserve((digitCount + 1) / 2);
+
+        // Sixteen digits to a block; a short last block is filled up with zero bytes, and a
+        // lone last digit is one byte of its own.
+        for (std::size_t at = 0; at < digitCount; at += 16) {
+            std::uint64_t block = 0;
+            if (at + 16 <= digitCount) {
+                int invalid = 0;
+                for (std::size_t i = at; i < at + 16; i += 2) {
+                    const int high = kHex.value[digits[i]], low = kHex.value[digits[i + 1]];
+                    invalid |= high | low;
+                    block = (block << 8) | static_cast<std::uint64_t>((high << 4) | (low & 0xF));
+                }
+                if (invalid < 0) return {};
+            } else {
+                int bytes = 0;
+                for (std::size_t i = at; i < digitCount; i += 2, ++bytes) {
+                    const int high = kHex.value[digits[i]];
+                    const int low = i + 1 < digitCount ? kHex.value[digits[i + 1]] : -2;
+                    if (high < 0 || low == -1) return {};
+                    block = (block << 8) |
+                            static_cast<std::uint64_t>(low == -2 ? high : (high << 4) | low);
+                }
+                block <<= 8 * (8 - bytes);
+            }
+
+            const std::uint64_t plain = desCore(block);
+            constexpr std::uint64_t kLow = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+            const bool hasZeroByte = ((plain - kLow) & ~plain & kHigh) != 0;
+            if (!hasZeroByte) {
+                char bytesOut[8];
+                for (int i = 0; i < 8; ++i)
+                    bytesOut[i] = static_cast<char>((plain >> (56 - 8 * i)) & 0xFF);
+                result.append(bytesOut, 8);
+                continue;
+            }
+            for (int shift = 56; shift >= 0; shift -= 8) {
+                const char c = static_cast<char>((plain >> shift) & 0xFF);
+                if (c == 0)
+                    return allHexDigits(digits + at + 16, digits + digitCount) ? result
+                                                                               : std::string();
+                result.push_back(c);
             }
         }
         return result;
