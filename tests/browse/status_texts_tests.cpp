@@ -1,0 +1,39 @@
+#include "browse/status_texts.h"
+
+#include <gtest/gtest.h>
+
+TEST(StatusTexts, CountAndVersionLine) {
+    EXPECT_EQ(CountText(991), QStringLiteral("共991条信息"));
+    EXPECT_EQ(CountText(0), QStringLiteral("共0条信息"));
+    EXPECT_EQ(CountText(100000), QStringLiteral("共100000条信息"));  // no grouping
+    EXPECT_EQ(VersionLineText(QStringLiteral("1.1.20130120"), 991),
+              QStringLiteral("当前软件版本:1.1.20130120 数据库版本:991"));
+    EXPECT_EQ(VersionLineText(QString(), 0), QStringLiteral("当前软件版本: 数据库版本:0"));
+}
+
+TEST(StatusTexts, HitTextKeepsTheSubjectAsTyped) {
+    struct Case {
+        QString subject;
+        qsizetype hits;
+        QString expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("感冒"), 3, QStringLiteral("关于感冒的信息,共搜索到3条")},
+        {QStringLiteral(" a b "), 0, QStringLiteral("关于 a b 的信息,共搜索到0条")},
+        {QStringLiteral("%"), 991, QStringLiteral("关于%的信息,共搜索到991条")},
+        {QString(), 12345, QStringLiteral("关于的信息,共搜索到12345条")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HitText(c.subject, c.hits), c.expected);
+}
+
+TEST(StatusTexts, ContainsPatternKeepsWildcardsAndQuotes) {
+    EXPECT_EQ(ContainsPattern(QStringLiteral("感冒")), QStringLiteral("%感冒%"));
+    EXPECT_EQ(ContainsPattern(QStringLiteral("%")), QStringLiteral("%%%"));
+    EXPECT_EQ(ContainsPattern(QStringLiteral("it's")), QStringLiteral("%it's%"));
+    EXPECT_EQ(ContainsPattern(QStringLiteral("0,1,2,")), QStringLiteral("%0,1,2,%"));
+}
+
+TEST(StatusTexts, Messages) {
+    EXPECT_EQ(kEmptyKeywordMessage, QStringLiteral("请输入搜索关键词！"));
+    EXPECT_EQ(kNoHitsMessage, QStringLiteral("对不起没有找到相关信息！请重新输入关键词"));
+}
