@@ -1,0 +1,32 @@
+// The whole file in memory, handed out page by page with bounds checks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "store/jet/bytes.h"
+
+namespace jet::detail {
+
+inline constexpr std::size_t kPageSize = 4096;
+
+class PageFile {
+public:
+    PageFile() = default;
+    // The size must already be a whole number of pages.
+    explicit PageFile(std::vector<std::uint8_t> bytes);
+
+    std::uint32_t pageCount() const { return pageCount_; }
+    std::size_t size() const { return bytes_.size(); }
+    bool contains(std::uint32_t page) const { return page < pageCount_; }
+
+    // Throws naming `from` (the page that referred to it) when the page is past the end.
+    ByteSpan page(std::uint32_t page, std::uint32_t from) const;
+
+private:
+    std::vector<std::uint8_t> bytes_;
+    std::uint32_t pageCount_ = 0;
+};
+
+}  // namespace jet::detail

@@ -1,0 +1,146 @@
+#include "store/jet/reader.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "store/jet/errors.h"
+#include "store/jet/header.h"
+#include "store/jet/page_file.h"
+#include "store/jet/table_def.h"
+#include "store/jet/table_rows.h"
+#include "store/jet/text.h"
+
+namespace jet {
+
+namespace {
+
+constexpr std::uint32_t kCatalogPage = 2;
+constexpr std::int16_t kTableObject = 1;
+constexpr std::uint32_t kSystemObjectFlags = 0x80000002;
+
+struct CatalogEntry {
+    std::string name;
+    std::uint32_t page = 0;
+    bool user = false;
+};
+
+bool startsWithMSys(std::string_view name) {
+    return name.size() >= 4 && detail::equalsIgnoringAsciiCase(name.substr(0, 4), "MSys");
+}
+
+}  // namespace
+
+struct Database::Impl {
+    detail::PageFile file;
+    detail::Header header;
+    std::vector<CatalogEntry> tables;
+
+    const CatalogEntry* find(std::string_view name) const {
+        for (const auto& t : tables) {
+            if (detail::equalsIgnoringAsciiCase(t.name, name)) return &t;
+        }
+        return nullptr;
+    }
+
+    const CatalogEntry& require(std::string_view name) const {
+        const CatalogEntry* t = find(name);
+        if (t == nullptr)
+            throw Error("the database has no table named '" + std::string(name) + "'");
+        return *t;
+    }
+
+    Table schema(const CatalogEntry& entry, const detail::TableDef& def) const {
+        Table t;
+        t.name = entry.name;
+        t.columns.reserve(def.columns.size());
+        for (const auto& c : def.columns) t.columns.push_back(c.column);
+        t.indexes = def.indexes;
+        return t;
+    }
+
+    void readCatalog() {
+        const detail::TableDef def = detail::readTableDef(file, kCatalogPage);
+        const auto column = [&](std::string_view name, ColumnType type) -> std::size_t {
+            for (std::size_t i = 0; i < def.columns.size(); ++i) {
+                if (detail::equalsIgnoringAsciiCase(def.columns[i].column.name, name)) {
+                    if (def.columns[i].column.type != type) break;
+                    return i;
+                }
+            }
+            detail::failPage(kCatalogPage,
+                             "the catalog has no usable column '" + std::string(name) + "'");
+        };
+        const std::size_t id = column("Id", ColumnType::Long);
+        const std::size_t name = column("Name", ColumnType::Text);
+        const std::size_t type = column("Type", ColumnType::Integer);
+        const std::size_t flags = column("Flags", ColumnType::Long);
+        std::vector<bool> wanted(def.columns.size(), false);
+        wanted[id] = wanted[name] = wanted[type] = wanted[flags] = true;
+
+        for (const auto& row : detail::readRows(file, def, wanted)) {
+            const auto* t = std::get_if<std::int16_t>(&row[type]);
+            const auto* i = std::get_if<std::int32_t>(&row[id]);
+            const auto* n = std::get_if<std::u16string>(&row[name]);
+            if (t == nullptr || i == nullptr || n == nullptr || (*t & 0x7F) != kTableObject) {
+                continue;
+            }
+            const auto* f = std::get_if<std::int32_t>(&row[flags]);
+            const std::uint32_t flagBits = f ? static_cast<std::uint32_t>(*f) : 0;
+            CatalogEntry entry;
+            entry.name = detail::toUtf8(*n);
+            entry.page = static_cast<std::uint32_t>(*i) & 0x00FFFFFF;
+            entry.user = (flagBits & kSystemObjectFlags) == 0 && !startsWithMSys(entry.name);
+            if (find(entry.name) == nullptr) tables.push_back(std::move(entry));
+        }
+    }
+};
+
+Database Database::open(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw Error("cannot open " + path.string() + ": " + std::strerror(errno));
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0) throw Error("cannot read " + path.string());
+    in.seekg(0, std::ios::beg);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
+        throw Error("cannot read " + path.string());
+    }
+    return fromBytes(std::move(bytes));
+}
+
+Database Database::fromBytes(std::vector<std::uint8_t> bytes) {
+    auto impl = std::make_shared<Impl>();
+    impl->header = detail::readHeader(bytes);
+    impl->file = detail::PageFile(std::move(bytes));
+    impl->readCatalog();
+    return Database(std::move(impl));
+}
+
+std::vector<std::string> Database::tableNames() const {
+    std::vector<std::string> names;
+    for (const auto& t : impl_->tables) {
+        if (t.user) names.push_back(t.name);
+    }
+    return names;
+}
+
+bool Database::hasTable(std::string_view name) const { return impl_->find(name) != nullptr; }
+
+Table Database::readTable(std::string_view name) const {
+    const CatalogEntry& entry = impl_->require(name);
+    const detail::TableDef def = detail::readTableDef(impl_->file, entry.page);
+    Table t = impl_->schema(entry, def);
+    t.rows = detail::readRows(impl_->file, def);
+    return t;
+}
+
+Table Database::readSchema(std::string_view name) const {
+    const CatalogEntry& entry = impl_->require(name);
+    return impl_->schema(entry, detail::readTableDef(impl_->file, entry.page));
+}
+
+std::uint16_t Database::defaultSortOrder() const { return impl_->header.sortOrder; }
+
+}  // namespace jet

@@ -1,0 +1,42 @@
+// Reading Jet 4 (.mdb) files: the catalog, table definitions and every row.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/jet/types.h"
+
+namespace jet {
+
+// An opened file, held in memory. Immutable, so copies share it; tables are read on demand.
+class Database {
+public:
+    // Reads the whole file; throws Error (or UnsupportedError) as fromBytes does.
+    static Database open(const std::filesystem::path& path);
+    // Checks the header and reads the catalog. Throws UnsupportedError for Jet 3, ACE and encrypted
+    // files and Error for anything damaged, truncated or foreign.
+    static Database fromBytes(std::vector<std::uint8_t> bytes);
+
+    // User tables (system tables and MSys* left out), in catalog order, UTF-8.
+    std::vector<std::string> tableNames() const;
+    // Any table of the catalog, system tables included; names compare ignoring ASCII case.
+    bool hasTable(std::string_view name) const;
+    // Columns, indexes and all live rows. Throws Error when the table is absent or damaged.
+    Table readTable(std::string_view name) const;
+    // Columns and indexes only.
+    Table readSchema(std::string_view name) const;
+    // LCID of the database's default text sort order, e.g. 2052.
+    std::uint16_t defaultSortOrder() const;
+
+    struct Impl;
+
+private:
+    explicit Database(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}
+    std::shared_ptr<const Impl> impl_;
+};
+
+}  // namespace jet
