@@ -13,7 +13,3 @@ QString HitText(const QString& subject, qsizetype hits) {
     return QStringLiteral("关于") + subject + QStringLiteral("的信息,共搜索到") +
            QString::number(hits) + QStringLiteral("条");
 }
-
-QString ContainsPattern(const QString& text) {
-    return QStringLiteral("%") + text + QStringLiteral("%");
-}

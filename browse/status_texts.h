@@ -14,7 +14,3 @@ QString VersionLineText(const QString& softwareVersion, qsizetype rows);
 
 // Panel 0 after a search or a category pick; subject is the keyword or the category's name.
 QString HitText(const QString& subject, qsizetype hits);
-
-// LIKE pattern that finds the text anywhere in a column: "%" + text + "%". The text keeps its own
-// wildcards.
-QString ContainsPattern(const QString& text);

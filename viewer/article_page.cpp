@@ -6,12 +6,14 @@
 #include "viewer/des_crypt.h"
 #include "viewer/page_format.h"
 
+QString PageFolderOf(const QString& exeDir) { return exeDir + QStringLiteral("/Temp"); }
+
 QString PreparedBodyOf(const QString& storedBody, const Settings& settings) {
     const QString codePage = QString::fromStdString(settings.textCodePage);
     const QByteArray stored = EncodeInCodePage(storedBody, codePage);
     const std::string plain = DecipherHexText(stored.toStdString(), settings.contentKey);
-    const QString text =
-        DecodeFromCodePage(QByteArray(plain.data(), static_cast<qsizetype>(plain.size())), codePage);
+    const QString text = DecodeFromCodePage(
+        QByteArray(plain.data(), static_cast<qsizetype>(plain.size())), codePage);
     return PrepareBody(text);
 }
 

@@ -6,6 +6,9 @@
 
 #include "app/settings.h"
 
+// The page folder: "Temp" in the executable folder.
+QString PageFolderOf(const QString& exeDir);
+
 // The stored (enciphered, hexadecimal) body turned into the page's body: deciphered with the
 // content key, read in the text code page, a CR LF before every "【", every "#" removed. A body
 // that cannot be deciphered gives empty text. Throws UnknownCodePageError for an unknown code page.

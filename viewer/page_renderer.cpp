@@ -1,4 +1,31 @@
 // Article pages: decipher the body of the clicked row and show it.
-#include "app/form1.h"
+#include <QApplication>
+#include <QFileInfo>
 
-void TForm1::DBGrid1CellClick(int /*Column*/) {}
+#include "app/form1.h"
+#include "store/schema.h"
+#include "viewer/article_page.h"
+
+void TForm1::DBGrid1CellClick(int /*Column*/) {
+    // Whichever cell was clicked, the row's body and title are read.
+    const std::optional<QString> storedBody = DBGrid1->Fields(store::schema::kContentField);
+    if (!storedBody) return;
+    const QString preparedBody = PreparedBodyOf(*storedBody, settings());
+
+    // From here on a failure ends the click without a word; the view keeps its page.
+    try {
+        const QString title = DBGrid1->Fields(store::schema::kTitleField).value_or(QString());
+        const std::optional<QString> pageFile =
+            WriteArticlePage(PageFolderOf(exeDir()), title, preparedBody, settings());
+        if (!pageFile || !QFileInfo::exists(*pageFile)) return;
+        WebBrowser1->Navigate(*pageFile);
+
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        try {
+            WebBrowser1->setFocus();
+        } catch (...) {
+        }
+        QApplication::restoreOverrideCursor();
+    } catch (...) {
+    }
+}

@@ -26,13 +26,6 @@ TEST(StatusTexts, HitTextKeepsTheSubjectAsTyped) {
     for (const Case& c : cases) EXPECT_EQ(HitText(c.subject, c.hits), c.expected);
 }
 
-TEST(StatusTexts, ContainsPatternKeepsWildcardsAndQuotes) {
-    EXPECT_EQ(ContainsPattern(QStringLiteral("感冒")), QStringLiteral("%感冒%"));
-    EXPECT_EQ(ContainsPattern(QStringLiteral("%")), QStringLiteral("%%%"));
-    EXPECT_EQ(ContainsPattern(QStringLiteral("it's")), QStringLiteral("%it's%"));
-    EXPECT_EQ(ContainsPattern(QStringLiteral("0,1,2,")), QStringLiteral("%0,1,2,%"));
-}
-
 TEST(StatusTexts, Messages) {
     EXPECT_EQ(kEmptyKeywordMessage, QStringLiteral("请输入搜索关键词！"));
     EXPECT_EQ(kNoHitsMessage, QStringLiteral("对不起没有找到相关信息！请重新输入关键词"));

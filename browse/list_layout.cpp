@@ -1,0 +1,10 @@
+#include "browse/list_layout.h"
+
+#include "platform/data_grid.h"
+#include "store/schema.h"
+
+void ApplyListLayout(TDBGrid& grid) {
+    grid.SetColumnVisible(store::schema::kIdField, false);
+    grid.SetColumnVisible(store::schema::kContentField, false);
+    grid.SetColumnWidth(store::schema::kTitleField, 300);
+}
