@@ -1,0 +1,190 @@
+// The real web view under QtWebEngine: start pages, article page files, local file access.
+#include "platform/web_browser.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#include <memory>
+
+#include "tests/viewer/encipher.h"
+#include "viewer/article_page.h"
+#include "viewer/start_page.h"
+
+namespace {
+
+constexpr int kWaitMs = 60000;
+
+// Navigates and waits until the page has loaded.
+bool NavigateAndWait(QtWebBrowser& browser, const QString& address) {
+    QSignalSpy loaded(browser.view(), &QWebEngineView::loadFinished);
+    browser.Navigate(address);
+    return loaded.wait(kWaitMs) || !loaded.isEmpty();
+}
+
+QString PlainText(QtWebBrowser& browser) {
+    QString text;
+    bool done = false;
+    browser.view()->page()->toPlainText([&](const QString& t) {
+        text = t;
+        done = true;
+    });
+    (void)QTest::qWaitFor([&] { return done; }, kWaitMs);
+    return text;
+}
+
+// Waits until the snooping page has reported its outcome in its title.
+QString SnoopOutcome(QtWebBrowser& browser) {
+    const auto reported = [&] {
+        const QString title = browser.view()->title();
+        return title == QStringLiteral("blocked") || title.startsWith(QStringLiteral("read:"));
+    };
+    (void)QTest::qWaitFor(reported, kWaitMs);
+    return browser.view()->title();
+}
+
+// A one-shot HTTP server on 127.0.0.1 that answers every request with a fixed page.
+class TinyHttpServer {
+public:
+    explicit TinyHttpServer(QByteArray body) : body_(std::move(body)) {
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    request_ += socket->readAll();
+                    if (!request_.contains("\r\n\r\n")) return;
+                    socket->write(
+                        "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
+                        "Connection: close\r\nContent-Length: " +
+                        QByteArray::number(body_.size()) + "\r\n\r\n" + body_);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    bool listen() { return server_.listen(QHostAddress::LocalHost, 0); }
+    quint16 port() const { return server_.serverPort(); }
+    QByteArray requestLine() const { return request_.left(request_.indexOf("\r\n")); }
+
+private:
+    QTcpServer server_;
+    QByteArray body_;
+    QByteArray request_;
+};
+
+class WebBrowserTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        browser_ =
+            std::make_unique<QtWebBrowser>(nullptr, QString::fromStdString(settings_.textCodePage));
+        browser_->resize(600, 400);
+        browser_->show();
+    }
+
+    QString WriteFile(const QString& name, const QByteArray& bytes) {
+        const QString path = dir_.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+
+    // A page next to a secret file that tries to read it and reports the outcome in its title.
+    QString WriteSnoopingPage() {
+        WriteFile(QStringLiteral("secret.txt"), "the secret");
+        return WriteFile(QStringLiteral("snoop.htm"),
+                         "<title>waiting</title><script>"
+                         "var x = new XMLHttpRequest();"
+                         "x.onload = function() { document.title = 'read:' + x.responseText; };"
+                         "x.onerror = function() { document.title = 'blocked'; };"
+                         "try { x.open('GET', 'secret.txt'); x.send(); }"
+                         "catch (e) { document.title = 'blocked'; }"
+                         "</script>");
+    }
+
+    QTemporaryDir dir_;
+    Settings settings_;
+    std::unique_ptr<QtWebBrowser> browser_;
+};
+
+}  // namespace
+
+TEST_F(WebBrowserTest, OfflineStartPageIsTheBuiltInNotice) {
+    ASSERT_TRUE(NavigateAndWait(*browser_, StartPageAddress(false, settings_)));
+    EXPECT_EQ(browser_->view()->title(), QStringLiteral("说明"));
+    EXPECT_EQ(PlainText(*browser_).trimmed(),
+              QStringLiteral("我们会定期对软件和数据库进行更新，敬请关注。"));
+}
+
+TEST_F(WebBrowserTest, OnlineStartPageIsFetchedFromTheSupportHost) {
+    TinyHttpServer server(
+        "<html><head><title>notice from the support site</title></head>"
+        "<body>ok</body></html>");
+    ASSERT_TRUE(server.listen());
+    settings_.supportHost = "127.0.0.1:" + std::to_string(server.port());
+    ASSERT_TRUE(NavigateAndWait(*browser_, StartPageAddress(true, settings_)));
+    EXPECT_EQ(server.requestLine(), QByteArray("GET /Data/Corvelle/Info.asp HTTP/1.1"));
+    EXPECT_EQ(browser_->view()->title(), QStringLiteral("notice from the support site"));
+}
+
+TEST_F(WebBrowserTest, ArticlePageFileShowsInTheTextCodePage) {
+    const QString body = PreparedBodyOf(
+        EncipherToHex("\xD7\xA2\xD2\xE2\xD0\xDD\xCF\xA2", settings_.contentKey), settings_);
+    const auto path = WriteArticlePage(dir_.filePath(QStringLiteral("Temp")),
+                                       QStringLiteral("感冒"), body, settings_);
+    ASSERT_TRUE(path);
+    ASSERT_TRUE(NavigateAndWait(*browser_, *path));
+    const QString text = PlainText(*browser_);
+    EXPECT_TRUE(text.contains(QStringLiteral("感冒"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("注意休息"))) << text.toStdString();
+}
+
+TEST_F(WebBrowserTest, LocalPageCannotReadASiblingFile) {
+    const QString page = WriteSnoopingPage();
+    browser_->Navigate(page);
+    EXPECT_EQ(SnoopOutcome(*browser_), QStringLiteral("blocked"));
+}
+
+TEST_F(WebBrowserTest, SnoopingPageWouldReadTheFileWithAccessSwitchedOn) {
+    // Shows that the check above can tell the difference.
+    browser_->view()->page()->settings()->setAttribute(
+        QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    const QString page = WriteSnoopingPage();
+    browser_->Navigate(page);
+    EXPECT_EQ(SnoopOutcome(*browser_), QStringLiteral("read:the secret"));
+}
+
+TEST(WebEngineSandbox, RootNeedsTheSandboxSwitchedOff) {
+    struct Case {
+        unsigned uid;
+        const char* disable;
+        const char* flags;
+        bool problem;
+    };
+    const Case cases[] = {
+        {1000, nullptr, nullptr, false},
+        {0, nullptr, nullptr, true},
+        {0, "", nullptr, true},
+        {0, "1", nullptr, false},
+        {0, nullptr, "--no-sandbox", false},
+        {0, nullptr, "--disable-gpu", true},
+    };
+    for (const Case& c : cases) {
+        const auto problem = WebEngineSandboxProblem(c.uid, c.disable, c.flags);
+        EXPECT_EQ(problem.has_value(), c.problem) << c.uid;
+        if (problem) {
+            EXPECT_NE(problem->find("QTWEBENGINE_DISABLE_SANDBOX=1"), std::string::npos);
+            EXPECT_NE(problem->find("normal user"), std::string::npos);
+        }
+    }
+}
