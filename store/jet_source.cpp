@@ -1,0 +1,26 @@
+#include "store/jet/reader.h"
+#include "store/table_source.h"
+
+namespace store {
+
+namespace {
+
+class JetFile : public TableSource {
+public:
+    explicit JetFile(jet::Database db) : db_(std::move(db)) {}
+    bool hasTable(std::string_view name) const override { return db_.hasTable(name); }
+    std::shared_ptr<const jet::Table> readTable(std::string_view name) const override {
+        return std::make_shared<const jet::Table>(db_.readTable(name));
+    }
+
+private:
+    jet::Database db_;
+};
+
+}  // namespace
+
+std::unique_ptr<TableSource> openJetFile(const std::filesystem::path& file) {
+    return std::make_unique<JetFile>(jet::Database::open(file));
+}
+
+}  // namespace store
