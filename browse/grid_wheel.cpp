@@ -6,14 +6,17 @@
 #include "store/dataset.h"
 
 void TForm1::GridWndProc(TMessage& Message) {
-    if (Message.Msg == WM_MOUSEWHEEL) {
-        // One record per message, whatever the size of the turn; the message goes no further.
-        const auto delta = static_cast<std::int16_t>(Message.WParamHi);
+    if (Message.Msg != WM_MOUSEWHEEL) {
+        OldGridWnd(Message);
+        return;
+    }
+    // One record per message, whatever the size of the turn; the message goes no further. A
+    // failed move (a closed list) gets the default error report, as any handler's failure does.
+    const auto delta = static_cast<std::int16_t>(Message.WParamHi);
+    Guarded([this, delta] {
         store::DataSource* source = DBGrid1->GetDataSource();
         store::Query* dataSet = source != nullptr ? source->DataSet() : nullptr;
         if (dataSet == nullptr) throw std::logic_error("The grid has no dataset");
         dataSet->MoveBy(delta < 0 ? 1 : -1);
-        return;
-    }
-    OldGridWnd(Message);
+    });
 }
