@@ -1,0 +1,537 @@
+#include "tools/store_commands.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <sstream>
+
+#include "app/settings.h"
+#include "store/jet/reader.h"
+#include "store/jet/writer.h"
+#include "tools/code_page.h"
+#include "tools/store_sources.h"
+#include "tools/synth.h"
+#include "viewer/des_crypt.h"
+
+namespace store_tool {
+
+namespace {
+
+const char* const kUsageText =
+    "Usage: veltrano-store COMMAND [OPTIONS]\n"
+    "\n"
+    "Makes and checks the article store (a Jet 4 .mdb file).\n"
+    "\n"
+    "Commands:\n"
+    "  build SRC_DIR -o FILE        build a store from a source folder (resources/store)\n"
+    "  synth -o FILE [--articles N] [--shape shipped] [--seed S]\n"
+    "                               write a synthetic store for tests and benchmarks\n"
+    "  list FILE [TABLE]            the tables, or one table's columns and indexes\n"
+    "  show FILE ID                 an article's deciphered body as UTF-8 text\n"
+    "  export FILE TABLE --format csv|json\n"
+    "                               every row of a table\n"
+    "  verify FILE                  read every row and value; fails on any damage\n"
+    "  decipher                     hex body text on standard input, plain text on output\n"
+    "\n"
+    "Options of build, show and decipher:\n"
+    "  --key K         content key (default from the program's settings)\n"
+    "  --codepage CP   code page of the bodies (default from the program's settings)\n"
+    "\n"
+    "Run 'veltrano-store COMMAND --help' for a command's details.\n"
+    "Exit codes: 0 success, 1 bad sources, bad data or failed verification, 2 usage error.\n";
+
+const std::map<std::string, std::string> kCommandHelp = {
+    {"build",
+     "Usage: veltrano-store build SRC_DIR -o FILE [--key K] [--codepage CP]\n"
+     "Reads SRC_DIR/store.conf, SRC_DIR/categories.tsv and SRC_DIR/articles/NNNN.txt (see\n"
+     "FORMAT.md beside them), enciphers each body and writes the store to FILE. The first fault\n"
+     "in the sources stops the build with its file and line; exit code 1.\n"},
+    {"synth",
+     "Usage: veltrano-store synth -o FILE [--articles N] [--shape shipped] [--seed S]\n"
+     "Writes a synthetic store. --shape shipped gives the shipped store's shape: 991 articles\n"
+     "with IDs 3 to 1011 (18 missing), 25 categories, bodies of 16 to 48,272 hex digits.\n"
+     "Without it, N articles (default 991) with IDs from 3 and bodies of 16 to 1,024 hex\n"
+     "digits. The same seed (default 1) gives the same file.\n"},
+    {"list",
+     "Usage: veltrano-store list FILE [TABLE]\n"
+     "Without TABLE: each user table with its row and column counts. With TABLE: its columns\n"
+     "(type, size, flags) and indexes.\n"},
+    {"show",
+     "Usage: veltrano-store show FILE ID [--key K] [--codepage CP]\n"
+     "Prints the body of article ID, deciphered and converted to UTF-8. Exit 1 if no such\n"
+     "article.\n"},
+    {"export",
+     "Usage: veltrano-store export FILE TABLE --format csv|json\n"
+     "Prints every row of TABLE. Text as UTF-8, dates as YYYY-MM-DD HH:MM:SS, Yes/No as 1/0,\n"
+     "binary values as hex; empty field (CSV) or null (JSON) for NULL.\n"},
+    {"verify",
+     "Usage: veltrano-store verify FILE\n"
+     "Reads every table, system tables included, with every row and value. Exit 0 when all\n"
+     "can be read, 1 with the reader's message otherwise.\n"},
+    {"decipher",
+     "Usage: veltrano-store decipher [--key K] [--codepage CP]\n"
+     "Reads a stored body (hex digits) from standard input, trailing blanks and line ends\n"
+     "ignored, and prints the plain text as UTF-8.\n"},
+};
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Args {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> options;
+    bool help = false;
+};
+
+// Options that take a value; anything else starting with "-" is an error.
+Args parse(const std::vector<std::string>& args, std::size_t from,
+           const std::vector<std::string>& valued) {
+    Args a;
+    for (std::size_t i = from; i < args.size(); ++i) {
+        const std::string& s = args[i];
+        if (s == "--help" || s == "-h") {
+            a.help = true;
+        } else if (s.size() > 1 && s[0] == '-') {
+            if (std::find(valued.begin(), valued.end(), s) == valued.end()) {
+                throw UsageError("unknown option " + s);
+            }
+            if (i + 1 >= args.size()) throw UsageError("option " + s + " needs a value");
+            a.options[s] = args[++i];
+        } else {
+            a.positional.push_back(s);
+        }
+    }
+    return a;
+}
+
+std::string option(const Args& a, const std::string& name, const std::string& fallback) {
+    const auto it = a.options.find(name);
+    return it == a.options.end() ? fallback : it->second;
+}
+
+void writeFile(const std::string& path, const jet::Bytes& bytes) {
+    const std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        if (!out) throw std::runtime_error("cannot write " + tmp);
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0)
+        throw std::runtime_error("cannot write " + path);
+}
+
+std::function<void(std::size_t, std::size_t)> progressLine(std::ostream& err) {
+    if (&err != &std::cerr || !isatty(STDERR_FILENO)) return {};
+    return [&err](std::size_t done, std::size_t total) {
+        if (done % 50 == 0 || done == total) {
+            err << "\renciphering bodies: " << done << "/" << total << std::flush;
+            if (done == total) err << "\n";
+        }
+    };
+}
+
+std::size_t number(const std::string& text, const std::string& what) {
+    std::size_t v = 0;
+    const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || p != text.data() + text.size()) {
+        throw UsageError(what + " must be a number: " + text);
+    }
+    return v;
+}
+
+std::string typeName(jet::ColumnType t) {
+    switch (t) {
+        case jet::ColumnType::Boolean:
+            return "Yes/No";
+        case jet::ColumnType::Byte:
+            return "Byte";
+        case jet::ColumnType::Integer:
+            return "Integer";
+        case jet::ColumnType::Long:
+            return "Long";
+        case jet::ColumnType::Currency:
+            return "Currency";
+        case jet::ColumnType::Single:
+            return "Single";
+        case jet::ColumnType::Double:
+            return "Double";
+        case jet::ColumnType::DateTime:
+            return "Date/Time";
+        case jet::ColumnType::Binary:
+            return "Binary";
+        case jet::ColumnType::Text:
+            return "Text";
+        case jet::ColumnType::Ole:
+            return "OLE";
+        case jet::ColumnType::Memo:
+            return "Memo";
+        case jet::ColumnType::Guid:
+            return "GUID";
+        case jet::ColumnType::Numeric:
+            return "Numeric";
+    }
+    return "?";
+}
+
+std::string dateText(double days) {
+    if (!std::isfinite(days) || days < -657434 || days > 2958465) return std::to_string(days);
+    const double whole = std::floor(days);
+    long secs = std::lround((days - whole) * 86400.0);
+    long z = static_cast<long>(whole) - 25569 + 719468;
+    if (secs >= 86400) {
+        secs -= 86400;
+        ++z;
+    }
+    const long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long doe = z - era * 146097;
+    const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long mp = (5 * doy + 2) / 153;
+    const long d = doy - (153 * mp + 2) / 5 + 1;
+    const long m = mp < 10 ? mp + 3 : mp - 9;
+    const long y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%04ld-%02ld-%02ld %02ld:%02ld:%02ld", y, m, d, secs / 3600,
+                  secs / 60 % 60, secs % 60);
+    return buf;
+}
+
+std::string hexOf(const jet::Bytes& b) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string s;
+    for (auto x : b) {
+        s.push_back(kDigits[x >> 4]);
+        s.push_back(kDigits[x & 15]);
+    }
+    return s;
+}
+
+// A value as text, or nothing for NULL.
+std::optional<std::string> valueText(const jet::Value& v) {
+    struct Visitor {
+        std::optional<std::string> operator()(std::monostate) const { return std::nullopt; }
+        std::optional<std::string> operator()(bool b) const { return b ? "1" : "0"; }
+        std::optional<std::string> operator()(std::uint8_t x) const { return std::to_string(x); }
+        std::optional<std::string> operator()(std::int16_t x) const { return std::to_string(x); }
+        std::optional<std::string> operator()(std::int32_t x) const { return std::to_string(x); }
+        std::optional<std::string> operator()(jet::Currency c) const {
+            const std::int64_t whole = c.tenThousandths / 10000;
+            const std::int64_t frac = std::abs(c.tenThousandths % 10000);
+            char buf[48];
+            std::snprintf(buf, sizeof buf, "%s%lld.%04lld",
+                          c.tenThousandths < 0 && whole == 0 ? "-" : "",
+                          static_cast<long long>(whole), static_cast<long long>(frac));
+            return std::string(buf);
+        }
+        std::optional<std::string> operator()(float f) const {
+            std::ostringstream s;
+            s << std::setprecision(9) << f;
+            return s.str();
+        }
+        std::optional<std::string> operator()(double d) const {
+            std::ostringstream s;
+            s << std::setprecision(17) << d;
+            return s.str();
+        }
+        std::optional<std::string> operator()(jet::DateTime d) const { return dateText(d.oleDays); }
+        std::optional<std::string> operator()(const jet::Guid& g) const {
+            return hexOf(jet::Bytes(g.bytes.begin(), g.bytes.end()));
+        }
+        std::optional<std::string> operator()(const std::u16string& s) const { return toUtf8(s); }
+        std::optional<std::string> operator()(const jet::Bytes& b) const { return hexOf(b); }
+    };
+    return std::visit(Visitor{}, v);
+}
+
+bool isNumeric(const jet::Value& v) {
+    return std::holds_alternative<std::uint8_t>(v) || std::holds_alternative<std::int16_t>(v) ||
+           std::holds_alternative<std::int32_t>(v) || std::holds_alternative<float>(v) ||
+           std::holds_alternative<double>(v) || std::holds_alternative<bool>(v);
+}
+
+std::string csvField(const std::string& s) {
+    if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+    std::string q = "\"";
+    for (char c : s) {
+        if (c == '"') q += '"';
+        q += c;
+    }
+    return q + "\"";
+}
+
+std::string jsonString(const std::string& s) {
+    std::string q = "\"";
+    for (unsigned char c : s) {
+        switch (c) {
+            case '"':
+                q += "\\\"";
+                break;
+            case '\\':
+                q += "\\\\";
+                break;
+            case '\n':
+                q += "\\n";
+                break;
+            case '\r':
+                q += "\\r";
+                break;
+            case '\t':
+                q += "\\t";
+                break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    q += buf;
+                } else {
+                    q += static_cast<char>(c);
+                }
+        }
+    }
+    return q + "\"";
+}
+
+int cmdBuild(const Args& a, std::ostream& out, std::ostream& err) {
+    if (a.positional.size() != 1 || !a.options.count("-o"))
+        throw UsageError("build needs SRC_DIR and -o FILE");
+    const Settings defaults;
+    const std::string codePage = option(a, "--codepage", defaults.textCodePage);
+    try {
+        const StoreSources sources = readStoreSources(a.positional[0], codePage);
+        const jet::DatabaseSpec spec = storeSpec(sources, option(a, "--key", defaults.contentKey),
+                                                 codePage, progressLine(err));
+        const jet::Bytes bytes = jet::writeDatabase(spec);
+        writeFile(a.options.at("-o"), bytes);
+        out << "wrote " << a.options.at("-o") << ": " << sources.articles.size() << " articles, "
+            << sources.categories.size() << " categories, " << bytes.size() / 4096 << " pages\n";
+        return kOk;
+    } catch (const SourceError& e) {
+        err << "veltrano-store: " << e.what() << "\n";
+        return kBadData;
+    }
+}
+
+int cmdSynth(const Args& a, std::ostream& out, std::ostream& err) {
+    if (!a.positional.empty() || !a.options.count("-o")) throw UsageError("synth needs -o FILE");
+    SynthOptions o;
+    const std::string shape = option(a, "--shape", "");
+    if (!shape.empty() && shape != "shipped") throw UsageError("unknown shape " + shape);
+    o.shippedShape = shape == "shipped";
+    if (a.options.count("--articles")) {
+        o.articles = number(a.options.at("--articles"), "--articles");
+        if (o.articles == 0) throw UsageError("--articles must be at least 1");
+        if (o.shippedShape && o.articles != kShippedArticles) {
+            throw UsageError("--shape shipped has 991 articles");
+        }
+    }
+    if (a.options.count("--seed")) o.seed = number(a.options.at("--seed"), "--seed");
+    const Settings defaults;
+    const StoreSources sources = synthSources(o);
+    const jet::Bytes bytes = jet::writeDatabase(
+        storeSpec(sources, option(a, "--key", defaults.contentKey),
+                  option(a, "--codepage", defaults.textCodePage), progressLine(err)));
+    writeFile(a.options.at("-o"), bytes);
+    out << "wrote " << a.options.at("-o") << ": " << sources.articles.size() << " articles, "
+        << bytes.size() / 4096 << " pages\n";
+    return kOk;
+}
+
+int cmdList(const Args& a, std::ostream& out) {
+    if (a.positional.empty() || a.positional.size() > 2)
+        throw UsageError("list needs FILE [TABLE]");
+    const auto db = jet::Database::open(a.positional[0]);
+    if (a.positional.size() == 1) {
+        for (const auto& name : db.tableNames()) {
+            const auto t = db.readTable(name);
+            out << name << "\t" << t.rows.size() << " rows\t" << t.columns.size() << " columns\n";
+        }
+        return kOk;
+    }
+    if (!db.hasTable(a.positional[1])) {
+        throw jet::Error("no table " + a.positional[1]);
+    }
+    const auto t = db.readSchema(a.positional[1]);
+    for (std::size_t i = 0; i < t.columns.size(); ++i) {
+        const auto& c = t.columns[i];
+        out << i << "\t" << c.name << "\t" << typeName(c.type);
+        if (c.type == jet::ColumnType::Text) out << "(" << c.size / 2 << ")";
+        if (c.autoNumber) out << "\tauto-number";
+        if (c.compressedUnicode) out << "\tcompressed";
+        if (c.type == jet::ColumnType::Text || c.type == jet::ColumnType::Memo) {
+            out << "\tsort " << c.sortOrder;
+        }
+        out << "\n";
+    }
+    for (const auto& ix : t.indexes) {
+        out << "index " << ix.name << " (";
+        for (std::size_t k = 0; k < ix.columns.size(); ++k) {
+            out << (k ? ", " : "") << t.columns[static_cast<std::size_t>(ix.columns[k])].name;
+        }
+        out << ")" << (ix.primaryKey ? " primary key" : ix.unique ? " unique" : "") << "\n";
+    }
+    return kOk;
+}
+
+std::string decipherToUtf8(const std::string& hex, const std::string& key,
+                           const std::string& codePage) {
+    return toUtf8(decodeCodePage(DecipherHexText(hex, key), codePage));
+}
+
+int cmdShow(const Args& a, std::ostream& out, std::ostream& err) {
+    if (a.positional.size() != 2) throw UsageError("show needs FILE ID");
+    const auto id = static_cast<std::int32_t>(number(a.positional[1], "ID"));
+    const Settings defaults;
+    const std::string codePage = option(a, "--codepage", defaults.textCodePage);
+    requireCodePage(codePage);
+    const auto db = jet::Database::open(a.positional[0]);
+    const auto t = db.readTable("Article");
+    for (const auto& row : t.rows) {
+        if (row.size() >= 3 && row[0] == jet::Value{id}) {
+            const auto* hex = std::get_if<std::u16string>(&row[2]);
+            out << decipherToUtf8(hex ? toUtf8(*hex) : "", option(a, "--key", defaults.contentKey),
+                                  codePage)
+                << "\n";
+            return kOk;
+        }
+    }
+    err << "veltrano-store: no article with ID " << id << "\n";
+    return kBadData;
+}
+
+int cmdExport(const Args& a, std::ostream& out) {
+    if (a.positional.size() != 2) throw UsageError("export needs FILE TABLE");
+    const std::string format = option(a, "--format", "");
+    if (format != "csv" && format != "json") throw UsageError("--format must be csv or json");
+    const auto db = jet::Database::open(a.positional[0]);
+    if (!db.hasTable(a.positional[1])) throw jet::Error("no table " + a.positional[1]);
+    const auto t = db.readTable(a.positional[1]);
+    if (format == "csv") {
+        for (std::size_t c = 0; c < t.columns.size(); ++c)
+            out << (c ? "," : "") << csvField(t.columns[c].name);
+        out << "\r\n";
+        for (const auto& row : t.rows) {
+            for (std::size_t c = 0; c < row.size(); ++c) {
+                const auto text = valueText(row[c]);
+                out << (c ? "," : "") << (text ? csvField(*text) : "");
+            }
+            out << "\r\n";
+        }
+        return kOk;
+    }
+    out << "[";
+    for (std::size_t r = 0; r < t.rows.size(); ++r) {
+        out << (r ? ",\n " : "\n ") << "{";
+        for (std::size_t c = 0; c < t.columns.size(); ++c) {
+            const auto& v = t.rows[r][c];
+            const auto text = valueText(v);
+            out << (c ? ", " : "") << jsonString(t.columns[c].name) << ": ";
+            if (!text) {
+                out << "null";
+            } else if (std::holds_alternative<bool>(v)) {
+                out << (std::get<bool>(v) ? "true" : "false");
+            } else if (isNumeric(v) && std::isfinite(std::stod(*text))) {
+                out << *text;
+            } else {
+                out << jsonString(*text);
+            }
+        }
+        out << "}";
+    }
+    out << "\n]\n";
+    return kOk;
+}
+
+int cmdVerify(const Args& a, std::ostream& out) {
+    if (a.positional.size() != 1) throw UsageError("verify needs FILE");
+    const auto db = jet::Database::open(a.positional[0]);
+    std::size_t tables = 0;
+    std::size_t rows = 0;
+    std::size_t values = 0;
+    std::vector<std::string> names = {"MSysObjects", "MSysACEs", "MSysQueries",
+                                      "MSysRelationships"};
+    for (const auto& n : db.tableNames()) names.push_back(n);
+    for (const auto& name : names) {
+        if (!db.hasTable(name)) continue;
+        const auto t = db.readTable(name);
+        ++tables;
+        rows += t.rows.size();
+        for (const auto& r : t.rows) values += r.size();
+    }
+    out << "ok: " << tables << " tables, " << rows << " rows, " << values << " values\n";
+    return kOk;
+}
+
+int cmdDecipher(const Args& a, std::istream& in, std::ostream& out) {
+    if (!a.positional.empty()) throw UsageError("decipher reads standard input only");
+    const Settings defaults;
+    const std::string codePage = option(a, "--codepage", defaults.textCodePage);
+    requireCodePage(codePage);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string hex = ss.str();
+    while (!hex.empty() && std::isspace(static_cast<unsigned char>(hex.back()))) hex.pop_back();
+    out << decipherToUtf8(hex, option(a, "--key", defaults.contentKey), codePage) << "\n";
+    return kOk;
+}
+
+}  // namespace
+
+int runStoreTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                 std::ostream& err) {
+    if (args.empty()) {
+        err << kUsageText;
+        return kUsage;
+    }
+    const std::string& command = args[0];
+    if (command == "--help" || command == "-h" || command == "help") {
+        out << kUsageText;
+        return kOk;
+    }
+    const auto help = kCommandHelp.find(command);
+    if (help == kCommandHelp.end()) {
+        err << "veltrano-store: unknown command " << command << "\n" << kUsageText;
+        return kUsage;
+    }
+    try {
+        static const std::map<std::string, std::vector<std::string>> kValued = {
+            {"build", {"-o", "--key", "--codepage"}},
+            {"synth", {"-o", "--articles", "--shape", "--seed", "--key", "--codepage"}},
+            {"list", {}},
+            {"show", {"--key", "--codepage"}},
+            {"export", {"--format"}},
+            {"verify", {}},
+            {"decipher", {"--key", "--codepage"}}};
+        const Args a = parse(args, 1, kValued.at(command));
+        if (a.help) {
+            out << help->second;
+            return kOk;
+        }
+        if (command == "build") return cmdBuild(a, out, err);
+        if (command == "synth") return cmdSynth(a, out, err);
+        if (command == "list") return cmdList(a, out);
+        if (command == "show") return cmdShow(a, out, err);
+        if (command == "export") return cmdExport(a, out);
+        if (command == "verify") return cmdVerify(a, out);
+        return cmdDecipher(a, in, out);
+    } catch (const UsageError& e) {
+        err << "veltrano-store: " << e.what() << "\n" << help->second;
+        return kUsage;
+    } catch (const std::invalid_argument& e) {
+        err << "veltrano-store: " << e.what() << "\n";
+        return kUsage;
+    } catch (const std::exception& e) {
+        err << "veltrano-store: " << e.what() << "\n";
+        return kBadData;
+    }
+}
+
+}  // namespace store_tool

@@ -1,0 +1,51 @@
+// The store's source folder: store.conf, categories.tsv and articles/NNNN.txt (see
+// resources/store/FORMAT.md), read, checked and turned into the store's tables.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "store/jet/article_store.h"
+
+namespace store_tool {
+
+// A fault in the sources; the message starts with "file:line: ".
+class SourceError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ArticleSource {
+    std::filesystem::path file;
+    std::int32_t id = 0;
+    std::u16string title;
+    int titleLine = 0;
+    jet::DateTime editDate;
+    std::u16string classPath;
+    std::u16string body;  // line ends already CR LF
+    int bodyLine = 0;     // line of the file where the body starts
+};
+
+struct StoreSources {
+    jet::DateTime created;
+    std::vector<jet::CategoryRecord> categories;
+    std::vector<ArticleSource> articles;  // ascending ID
+};
+
+// Days since 1899-12-30 for a "YYYY-MM-DD" text, or nothing when it is not a valid date.
+std::optional<jet::DateTime> parseDate(const std::string& text);
+
+// Reads and checks the whole folder. Throws SourceError naming the file and line of the first
+// fault, and std::invalid_argument for an unknown code page.
+StoreSources readStoreSources(const std::filesystem::path& dir, const std::string& codePage);
+
+// Bodies in the code page, enciphered under the key; progress(done, total) after each article.
+jet::DatabaseSpec storeSpec(const StoreSources& sources, const std::string& key,
+                            const std::string& codePage,
+                            const std::function<void(std::size_t, std::size_t)>& progress = {});
+
+}  // namespace store_tool
