@@ -76,9 +76,12 @@ std::optional<QString> PageFilePath(const QString& pageFolder, const QString& ti
 }
 
 bool WritePageFile(const QString& path, const QByteArray& bytes) {
+    // Written over and then cut to length rather than emptied first: on ext4 emptying a file that
+    // holds data makes the close wait for the disk (a few milliseconds per click).
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    if (file.write(bytes) != bytes.size() || !file.flush()) return false;
+    if (!file.open(QIODevice::ReadWrite)) return false;
+    if (file.write(bytes) != bytes.size() || !file.resize(bytes.size()) || !file.flush())
+        return false;
     file.close();
     return file.error() == QFileDevice::NoError;
 }

@@ -32,6 +32,6 @@ bool FitsWindowsFileName(const QString& text);
 // file, so the result always names a file directly inside the folder.
 std::optional<QString> PageFilePath(const QString& pageFolder, const QString& title);
 
-// Creates or empties the file and writes the bytes. False on any failure; a partly written file
-// stays as it is.
+// Creates the file or replaces its content with the bytes. False on any failure; a partly written
+// file stays as it is.
 bool WritePageFile(const QString& path, const QByteArray& bytes);
