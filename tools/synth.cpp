@@ -199,7 +199,7 @@ StoreSources synthSources(const SynthOptions& options) {
         } else if (rng.below(50) == 0) {
             b = rng.between(540, 3000);
         } else {
-            b = rng.between(1, 460);
+            b = rng.between(1, 420);
         }
     }
     if (options.shippedShape) {

@@ -100,16 +100,21 @@ Bytes storeLongValue(PageFile& file, LongValueSink& sink, const Bytes& data) {
     }
     const std::size_t chunks = (data.size() + kChunk - 1) / kChunk;
     const std::size_t lastSize = data.size() - (chunks - 1) * kChunk;
-    std::vector<std::uint32_t> pointers;
-    for (std::size_t i = 0; i + 1 < chunks; ++i)
-        pointers.push_back(rowPointer(newLvalPage(file, sink), 0));
     const std::size_t lastRow = 4 + lastSize;
-    if (!sink.hasOpen || !dataPageFits(file.page(sink.open), lastRow) ||
-        (chunks > 1 && sink.open == (pointers.back() >> 8))) {
-        newLvalPage(file, sink);
+    // The short last chunk may join the page still open; every full chunk fills a page of its own.
+    const bool lastInOpen = sink.hasOpen && dataPageFits(file.page(sink.open), lastRow);
+    const std::uint32_t openBefore = sink.open;
+    std::vector<std::uint32_t> pointers;
+    for (std::size_t i = 0; i + 1 < chunks; ++i) {
+        pointers.push_back(rowPointer(newLvalPage(file, sink), 0));
     }
-    pointers.push_back(
-        rowPointer(sink.open, static_cast<std::uint32_t>(dataPageRows(file.page(sink.open)))));
+    if (lastInOpen) {
+        sink.open = openBefore;
+        pointers.push_back(
+            rowPointer(sink.open, static_cast<std::uint32_t>(dataPageRows(file.page(sink.open)))));
+    } else {
+        pointers.push_back(rowPointer(newLvalPage(file, sink), 0));
+    }
     for (std::size_t i = 0; i < chunks; ++i) {
         const std::size_t off = i * kChunk;
         const std::size_t len = i + 1 < chunks ? kChunk : lastSize;
