@@ -27,40 +27,56 @@ std::size_t findColumn(const jet::Table& table, std::u16string_view name) {
 struct SortKey {
     int rank = 0;
     double number = 0;
+    std::u16string_view text;
     const jet::Value* value = nullptr;
+};
+
+struct NumberOf {
+    double operator()(bool b) const { return b ? -1.0 : 0.0; }  // Yes is -1 to the engine
+    double operator()(jet::Currency x) const {
+        return static_cast<double>(x.tenThousandths) / 10000.0;
+    }
+    double operator()(jet::DateTime x) const { return x.oleDays; }
+    double operator()(std::uint8_t x) const { return x; }
+    double operator()(std::int16_t x) const { return x; }
+    double operator()(std::int32_t x) const { return x; }
+    double operator()(float x) const { return static_cast<double>(x); }
+    double operator()(double x) const { return x; }
+    double operator()(const auto&) const { return 0.0; }
 };
 
 SortKey sortKey(const jet::Value& v) {
     SortKey key;
     key.value = &v;
-    struct Visitor {
-        SortKey& k;
-        void operator()(std::monostate) const { k.rank = 0; }
-        void operator()(bool b) const { number(b ? -1.0 : 0.0); }  // Yes is -1 to the engine
-        void operator()(std::uint8_t x) const { number(x); }
-        void operator()(std::int16_t x) const { number(x); }
-        void operator()(std::int32_t x) const { number(x); }
-        void operator()(jet::Currency x) const {
-            number(static_cast<double>(x.tenThousandths) / 10000.0);
-        }
-        void operator()(float x) const { number(static_cast<double>(x)); }
-        void operator()(double x) const { number(x); }
-        void operator()(jet::DateTime x) const { number(x.oleDays); }
-        void operator()(const jet::Guid&) const { k.rank = 3; }
-        void operator()(const std::u16string&) const { k.rank = 2; }
-        void operator()(const jet::Bytes&) const { k.rank = 3; }
-        void number(double x) const {
-            k.rank = 1;
-            k.number = x;
-        }
-    };
-    std::visit(Visitor{key}, v);
+    if (std::holds_alternative<std::monostate>(v)) return key;
+    if (const auto* s = std::get_if<std::u16string>(&v)) {
+        key.rank = 2;
+        key.text = *s;
+        return key;
+    }
+    if (std::holds_alternative<jet::Guid>(v) || std::holds_alternative<jet::Bytes>(v)) {
+        key.rank = 3;
+        return key;
+    }
+    key.rank = 1;
+    key.number = std::visit(NumberOf{}, v);
     return key;
 }
 
-std::vector<std::uint8_t> bytesOf(const jet::Value& v) {
-    if (const auto* g = std::get_if<jet::Guid>(&v)) return {g->bytes.begin(), g->bytes.end()};
-    if (const auto* b = std::get_if<jet::Bytes>(&v)) return *b;
+SortKey keyAt(const LoadedTable& t, std::uint32_t row, std::size_t column) {
+    if (const NumberColumn* n = t.numbers[column].get()) {
+        if (n->rank[row] == 0) return {};
+        if (n->rank[row] == 1) return {1, n->value[row], {}, nullptr};
+    } else if (const FoldedTextColumn* f = t.folded[column].get()) {
+        if (f->kind[row] == FoldedTextColumn::Null) return {};
+        if (f->kind[row] == FoldedTextColumn::Text) return {2, 0, f->text(row), nullptr};
+    }
+    return sortKey(t.value(row, column));
+}
+
+std::vector<std::uint8_t> bytesOf(const jet::Value* v) {
+    if (const auto* g = std::get_if<jet::Guid>(v)) return {g->bytes.begin(), g->bytes.end()};
+    if (const auto* b = std::get_if<jet::Bytes>(v)) return *b;
     return {};
 }
 
@@ -70,16 +86,21 @@ int compareKeys(const SortKey& a, const SortKey& b) {
         case 1:
             return a.number < b.number ? -1 : (b.number < a.number ? 1 : 0);
         case 2:
-            return compareFolded(std::get<std::u16string>(*a.value),
-                                 std::get<std::u16string>(*b.value));
+            return compareFolded(a.text, b.text);
         case 3: {
-            const auto x = bytesOf(*a.value);
-            const auto y = bytesOf(*b.value);
+            const auto x = bytesOf(a.value);
+            const auto y = bytesOf(b.value);
             return x < y ? -1 : (y < x ? 1 : 0);
         }
         default:
             return 0;
     }
+}
+
+bool likeValue(const LikePattern& pattern, const jet::Value& v) {
+    if (const auto* s = std::get_if<std::u16string>(&v)) return pattern.matches(*s);
+    if (std::holds_alternative<std::monostate>(v)) return false;
+    return pattern.matches(valueText(v));  // the engine compares other values as their text
 }
 
 }  // namespace
@@ -136,7 +157,7 @@ void Connection::Close() {
     source_.reset();
 }
 
-std::shared_ptr<const jet::Table> Connection::Table(std::u16string_view name) {
+std::shared_ptr<const LoadedTable> Connection::Table(std::u16string_view name) {
     Open();
     for (const auto& [loadedName, table] : loaded_)
         if (equalsFolded(loadedName, name)) return table;
@@ -149,8 +170,9 @@ std::shared_ptr<const jet::Table> Connection::Table(std::u16string_view name) {
         throw Error("cannot read the table " + inQuotes(name) + ": " + e.what());
     }
     if (!table) throw Error("cannot read the table " + inQuotes(name));
-    loaded_.emplace_back(std::u16string(name), table);
-    return table;
+    auto loaded = std::make_shared<const LoadedTable>(std::move(table));
+    loaded_.emplace_back(std::u16string(name), loaded);
+    return loaded;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -209,35 +231,35 @@ void Query::Open() {
     connection_->Open();
     const std::u16string text = sql_.Text();
     const Statement st = parseStatement(text);
-    auto table = connection_->Table(st.table);
+    auto loaded = connection_->Table(st.table);
+    const jet::Table& table = *loaded->table;
 
     std::vector<std::size_t> fields;
     if (st.allColumns) {
-        for (std::size_t i = 0; i < table->columns.size(); ++i) fields.push_back(i);
+        for (std::size_t i = 0; i < table.columns.size(); ++i) fields.push_back(i);
     } else {
-        for (const auto& name : st.columns) fields.push_back(findColumn(*table, name));
+        for (const auto& name : st.columns) fields.push_back(findColumn(table, name));
     }
 
-    const auto value = [&table](std::size_t row, std::size_t column) -> const jet::Value& {
-        const auto& cells = table->rows[row];
-        return column < cells.size() ? cells[column] : kNull;
-    };
-    const std::size_t rowCount = table->rows.size();
+    const std::size_t rowCount = table.rows.size();
     std::vector<std::uint32_t> rows;
     if (st.where) {
-        const std::size_t column = findColumn(*table, st.where->column);
+        const std::size_t column = findColumn(table, st.where->column);
         if (st.where->parameter && !parameter_)
             throw Error("no value given for the parameter of " + inQuotes(text));
         const LikePattern pattern(st.where->parameter ? *parameter_ : st.where->literal);
-        for (std::size_t r = 0; r < rowCount; ++r) {
-            const jet::Value& v = value(r, column);
-            if (const auto* s = std::get_if<std::u16string>(&v)) {
-                if (!pattern.matches(*s)) continue;
-            } else if (std::holds_alternative<std::monostate>(v) ||
-                       !pattern.matches(valueText(v))) {
-                continue;
+        if (const FoldedTextColumn* f = loaded->folded[column].get()) {
+            for (std::size_t r = 0; r < rowCount; ++r) {
+                const bool hit = f->kind[r] == FoldedTextColumn::Text
+                                     ? pattern.matchesFolded(f->text(r))
+                                     : f->kind[r] == FoldedTextColumn::Other &&
+                                           likeValue(pattern, loaded->value(r, column));
+                if (hit) rows.push_back(static_cast<std::uint32_t>(r));
             }
-            rows.push_back(static_cast<std::uint32_t>(r));
+        } else {
+            for (std::size_t r = 0; r < rowCount; ++r)
+                if (likeValue(pattern, loaded->value(r, column)))
+                    rows.push_back(static_cast<std::uint32_t>(r));
         }
     } else {
         rows.resize(rowCount);
@@ -245,11 +267,11 @@ void Query::Open() {
     }
 
     if (st.orderBy) {
-        const std::size_t column = findColumn(*table, st.orderBy->column);
+        const std::size_t column = findColumn(table, st.orderBy->column);
         const bool desc = st.orderBy->descending;
         std::vector<std::pair<SortKey, std::uint32_t>> keyed;
         keyed.reserve(rows.size());
-        for (std::uint32_t r : rows) keyed.emplace_back(sortKey(value(r, column)), r);
+        for (std::uint32_t r : rows) keyed.emplace_back(keyAt(*loaded, r, column), r);
         // Rows are mostly stored in key order already: check before sorting.
         bool ascending = true;
         bool strictlyAscending = true;
@@ -272,7 +294,7 @@ void Query::Open() {
         }
     }
 
-    table_ = std::move(table);
+    table_ = std::move(loaded);
     fields_ = std::move(fields);
     rows_ = std::move(rows);
     current_ = 0;
@@ -305,9 +327,7 @@ std::size_t Query::checkedField(int field) const {
 }
 
 const jet::Value& Query::cell(std::size_t resultRow, std::size_t field) const {
-    const auto& cells = table_->rows[rows_[resultRow]];
-    const std::size_t column = fields_[field];
-    return column < cells.size() ? cells[column] : kNull;
+    return table_->value(rows_[resultRow], fields_[field]);
 }
 
 int Query::RecordCount() const {
@@ -389,11 +409,11 @@ int Query::MoveBy(int distance) {
 int Query::FieldCount() const { return active_ ? static_cast<int>(fields_.size()) : 0; }
 
 std::u16string Query::FieldName(int field) const {
-    return fromUtf8(table_->columns[fields_[checkedField(field)]].name);
+    return fromUtf8(table_->table->columns[fields_[checkedField(field)]].name);
 }
 
 jet::ColumnType Query::FieldType(int field) const {
-    return table_->columns[fields_[checkedField(field)]].type;
+    return table_->table->columns[fields_[checkedField(field)]].type;
 }
 
 const jet::Value& Query::FieldValue(int field) const {
@@ -406,7 +426,7 @@ std::u16string Query::FieldText(int field) const { return valueText(FieldValue(f
 int Query::FindField(std::u16string_view name) const {
     if (!active_) return -1;
     for (std::size_t i = 0; i < fields_.size(); ++i)
-        if (equalsFolded(name, std::string_view(table_->columns[fields_[i]].name)))
+        if (equalsFolded(name, std::string_view(table_->table->columns[fields_[i]].name)))
             return static_cast<int>(i);
     return -1;
 }

@@ -18,6 +18,7 @@
 
 #include "store/error.h"
 #include "store/jet/types.h"
+#include "store/loaded_table.h"
 #include "store/table_source.h"
 
 namespace store {
@@ -46,14 +47,14 @@ public:
     void Close();
 
     // The named table (case ignored), read on first use; opens the connection when closed.
-    std::shared_ptr<const jet::Table> Table(std::u16string_view name);
+    std::shared_ptr<const LoadedTable> Table(std::u16string_view name);
 
 private:
     friend class Query;
     TableSourceOpener opener_;
     std::u16string connectionString_;
     std::unique_ptr<TableSource> source_;
-    std::vector<std::pair<std::u16string, std::shared_ptr<const jet::Table>>> loaded_;
+    std::vector<std::pair<std::u16string, std::shared_ptr<const LoadedTable>>> loaded_;
     std::vector<Query*> queries_;
 };
 
@@ -154,7 +155,7 @@ private:
     std::optional<std::u16string> parameter_;
 
     bool active_ = false;
-    std::shared_ptr<const jet::Table> table_;
+    std::shared_ptr<const LoadedTable> table_;
     std::vector<std::size_t> fields_;  // column index in the table, per result field
     std::vector<std::uint32_t> rows_;  // row index in the table, per result row
     std::size_t current_ = 0;

@@ -79,18 +79,32 @@ LikePattern::LikePattern(std::u16string_view pattern) {
     closeSegment();
 }
 
+namespace {
+
+template <bool Fold>
+char16_t unit(char16_t c) noexcept {
+    if constexpr (Fold) {
+        return foldChar(c);
+    } else {
+        return c;
+    }
+}
+
+}  // namespace
+
+template <bool Fold>
 bool LikePattern::matchAt(const Segment& seg, std::u16string_view text,
                           std::size_t at) const noexcept {
     for (std::uint32_t a = seg.begin; a < seg.end; ++a, ++at) {
         const Atom& atom = atoms_[a];
         switch (atom.kind) {
             case Kind::Char:
-                if (foldChar(text[at]) != atom.ch) return false;
+                if (unit<Fold>(text[at]) != atom.ch) return false;
                 break;
             case Kind::Any:
                 break;
             case Kind::Set:
-                if (!sets_[atom.set].contains(foldChar(text[at]))) return false;
+                if (!sets_[atom.set].contains(unit<Fold>(text[at]))) return false;
                 break;
         }
     }
@@ -98,14 +112,15 @@ bool LikePattern::matchAt(const Segment& seg, std::u16string_view text,
 }
 
 // Leftmost place at or after pos where seg matches and ends by limit; pos is moved past it.
+template <bool Fold>
 bool LikePattern::findFrom(const Segment& seg, std::u16string_view text, std::size_t& pos,
                            std::size_t limit) const noexcept {
     if (limit < seg.size()) return false;
     const std::size_t last = limit - seg.size();
     const Atom& first = atoms_[seg.begin];
     for (std::size_t at = pos; at <= last; ++at) {
-        if (first.kind == Kind::Char && foldChar(text[at]) != first.ch) continue;
-        if (matchAt(seg, text, at)) {
+        if (first.kind == Kind::Char && unit<Fold>(text[at]) != first.ch) continue;
+        if (matchAt<Fold>(seg, text, at)) {
             pos = at + seg.size();
             return true;
         }
@@ -115,10 +130,11 @@ bool LikePattern::findFrom(const Segment& seg, std::u16string_view text, std::si
 
 // Every atom takes exactly one character, so between two "%" the leftmost match of a segment is
 // always as good as any later one; no backtracking is needed.
-bool LikePattern::matches(std::u16string_view text) const noexcept {
+template <bool Fold>
+bool LikePattern::matchAll(std::u16string_view text) const noexcept {
     if (segments_.empty()) return hasPercent_ || text.empty();
     if (!hasPercent_) {
-        return text.size() == segments_.front().size() && matchAt(segments_.front(), text, 0);
+        return text.size() == segments_.front().size() && matchAt<Fold>(segments_.front(), text, 0);
     }
     std::size_t first = 0;
     std::size_t last = segments_.size();
@@ -126,7 +142,7 @@ bool LikePattern::matches(std::u16string_view text) const noexcept {
     std::size_t limit = text.size();
     if (!leadingPercent_) {
         const Segment& head = segments_.front();
-        if (text.size() < head.size() || !matchAt(head, text, 0)) return false;
+        if (text.size() < head.size() || !matchAt<Fold>(head, text, 0)) return false;
         pos = head.size();
         first = 1;
     }
@@ -134,12 +150,18 @@ bool LikePattern::matches(std::u16string_view text) const noexcept {
         const Segment& tail = segments_.back();
         if (text.size() < tail.size()) return false;
         limit = text.size() - tail.size();
-        if (limit < pos || !matchAt(tail, text, limit)) return false;
+        if (limit < pos || !matchAt<Fold>(tail, text, limit)) return false;
         --last;
     }
     for (std::size_t s = first; s < last; ++s)
-        if (!findFrom(segments_[s], text, pos, limit)) return false;
+        if (!findFrom<Fold>(segments_[s], text, pos, limit)) return false;
     return true;
+}
+
+bool LikePattern::matches(std::u16string_view text) const noexcept { return matchAll<true>(text); }
+
+bool LikePattern::matchesFolded(std::u16string_view folded) const noexcept {
+    return matchAll<false>(folded);
 }
 
 bool likeMatch(std::u16string_view text, std::u16string_view pattern) {

@@ -29,6 +29,8 @@ public:
     explicit LikePattern(std::u16string_view pattern);
 
     bool matches(std::u16string_view text) const noexcept;
+    // The same test on text that is already folded (see foldText), without folding it again.
+    bool matchesFolded(std::u16string_view folded) const noexcept;
 
 private:
     enum class Kind : std::uint8_t { Char, Any, Set };
@@ -49,7 +51,11 @@ private:
         std::size_t size() const { return end - begin; }
     };
 
+    template <bool Fold>
+    bool matchAll(std::u16string_view text) const noexcept;
+    template <bool Fold>
     bool matchAt(const Segment& seg, std::u16string_view text, std::size_t at) const noexcept;
+    template <bool Fold>
     bool findFrom(const Segment& seg, std::u16string_view text, std::size_t& pos,
                   std::size_t limit) const noexcept;
 

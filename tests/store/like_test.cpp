@@ -137,6 +137,9 @@ TEST(Like, TableOfCases) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(store::likeMatch(c.text, c.pattern), c.matches) << describe(c);
+        // Stores keep their text columns folded; the pre-folded test must agree.
+        EXPECT_EQ(store::LikePattern(c.pattern).matchesFolded(store::foldText(c.text)), c.matches)
+            << describe(c);
     }
 }
 
@@ -161,10 +164,11 @@ TEST(Like, CompiledPatternIsReusable) {
     EXPECT_FALSE(p.matches(u"炎胃"));
 }
 
-TEST(Fold, PageTableAgreesWithTheRuleForEveryUnit) {
+TEST(Fold, PageTableAgreesWithTheRuleForEveryUnitAndFoldsOnce) {
     for (std::uint32_t i = 0; i <= 0xFFFF; ++i) {
         const auto c = static_cast<char16_t>(i);
         ASSERT_EQ(store::foldChar(c), store::detail::foldCharSlow(c)) << std::hex << i;
+        ASSERT_EQ(store::foldChar(store::foldChar(c)), store::foldChar(c)) << std::hex << i;
     }
 }
 
