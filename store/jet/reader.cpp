@@ -50,6 +50,16 @@ struct Database::Impl {
         return *t;
     }
 
+    detail::TableDef definition(const CatalogEntry& entry) const {
+        if (!file.contains(entry.page) || entry.page == 0) {
+            detail::failPage(kCatalogPage, "the catalog puts table '" + entry.name + "' at page " +
+                                               std::to_string(entry.page) +
+                                               ", which is not in the file (" +
+                                               std::to_string(file.pageCount()) + " pages)");
+        }
+        return detail::readTableDef(file, entry.page);
+    }
+
     Table schema(const CatalogEntry& entry, const detail::TableDef& def) const {
         Table t;
         t.name = entry.name;
@@ -130,7 +140,7 @@ bool Database::hasTable(std::string_view name) const { return impl_->find(name) 
 
 Table Database::readTable(std::string_view name) const {
     const CatalogEntry& entry = impl_->require(name);
-    const detail::TableDef def = detail::readTableDef(impl_->file, entry.page);
+    const detail::TableDef def = impl_->definition(entry);
     Table t = impl_->schema(entry, def);
     t.rows = detail::readRows(impl_->file, def);
     return t;
@@ -138,7 +148,7 @@ Table Database::readTable(std::string_view name) const {
 
 Table Database::readSchema(std::string_view name) const {
     const CatalogEntry& entry = impl_->require(name);
-    return impl_->schema(entry, detail::readTableDef(impl_->file, entry.page));
+    return impl_->schema(entry, impl_->definition(entry));
 }
 
 std::uint16_t Database::defaultSortOrder() const { return impl_->header.sortOrder; }

@@ -1,0 +1,142 @@
+// The Access-made files read by our reader, value by value against mdb-export and mdb-reader.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "store/jet/reader.h"
+#include "tests/jet/oracles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFixtures = fs::path(VELTRANO_SHARED_FIXTURES) / "jet4";
+
+class AccessFile : public testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        path_ = (kFixtures / GetParam()).string();
+        if (!fs::exists(path_)) GTEST_SKIP() << "fixture " << path_ << " is absent";
+    }
+    std::string path_;
+};
+
+// Tables whose values mdb-export does not print (an undocumented column type it skips).
+bool mdbExportSkipsColumn(const std::string& table, const std::string& column) {
+    return table == "MSysAccessObjects" && column == "Data";
+}
+
+TEST_P(AccessFile, UserTablesAreThoseMdbToolsLists) {
+    if (!jettest::haveProgram("mdb-tables")) GTEST_SKIP() << "mdb-tables is not installed";
+    const auto db = jet::Database::open(path_);
+    EXPECT_EQ(db.tableNames(), jettest::mdbTables(path_, false));
+}
+
+TEST_P(AccessFile, EveryTableMatchesMdbExport) {
+    if (!jettest::haveProgram("mdb-export")) GTEST_SKIP() << "mdb-export is not installed";
+    const auto db = jet::Database::open(path_);
+    const auto names = jettest::mdbTables(path_, true);
+    ASSERT_FALSE(names.empty());
+    std::size_t values = 0;
+    for (const auto& name : names) {
+        SCOPED_TRACE("table " + name);
+        ASSERT_TRUE(db.hasTable(name));
+        const jet::Table table = db.readTable(name);
+        const auto exported = jettest::mdbExport(path_, name);
+        ASSERT_TRUE(exported.has_value());
+        ASSERT_EQ(exported->header.size(), table.columns.size());
+        for (std::size_t c = 0; c < table.columns.size(); ++c) {
+            EXPECT_EQ(exported->header[c], table.columns[c].name);
+        }
+        ASSERT_EQ(exported->rows.size(), table.rows.size());
+        for (std::size_t r = 0; r < table.rows.size(); ++r) {
+            ASSERT_EQ(exported->rows[r].size(), table.columns.size()) << "row " << r;
+            for (std::size_t c = 0; c < table.columns.size(); ++c) {
+                if (mdbExportSkipsColumn(name, table.columns[c].name)) continue;
+                const std::string diff = jettest::compareWithMdbExport(
+                    table.columns[c], table.rows[r][c], exported->rows[r][c]);
+                EXPECT_TRUE(diff.empty())
+                    << "row " << r << " column " << table.columns[c].name << ": " << diff;
+                ++values;
+            }
+        }
+    }
+    EXPECT_GT(values, 0u);
+}
+
+TEST_P(AccessFile, EveryTableMatchesMdbReader) {
+    if (const auto why = jettest::mdbReaderUnavailable(); !why.empty()) GTEST_SKIP() << why;
+    const auto db = jet::Database::open(path_);
+    const auto dumped = jettest::mdbReaderDump(path_, true);
+    ASSERT_TRUE(dumped.has_value());
+    for (const auto& theirs : *dumped) {
+        SCOPED_TRACE("table " + theirs.name);
+        if (!theirs.error.empty()) continue;  // a column type mdb-reader does not know
+        const jet::Table table = db.readTable(theirs.name);
+        ASSERT_EQ(theirs.columns.size(), table.columns.size());
+        for (std::size_t c = 0; c < table.columns.size(); ++c) {
+            EXPECT_EQ(theirs.columns[c].second, table.columns[c].name);
+            EXPECT_EQ(theirs.columns[c].first, jettest::mdbReaderTypeName(table.columns[c].type))
+                << table.columns[c].name;
+        }
+        ASSERT_EQ(theirs.rows.size(), table.rows.size());
+        for (std::size_t r = 0; r < table.rows.size(); ++r) {
+            ASSERT_EQ(theirs.rows[r].size(), table.columns.size());
+            for (std::size_t c = 0; c < table.columns.size(); ++c) {
+                const std::string diff = jettest::compareWithMdbReader(
+                    table.columns[c], table.rows[r][c], theirs.rows[r][c]);
+                EXPECT_TRUE(diff.empty())
+                    << "row " << r << " column " << table.columns[c].name << ": " << diff;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Jet4, AccessFile,
+                         testing::Values("access2000-types.mdb", "access2003-types.mdb",
+                                         "access2000-empty.mdb"),
+                         [](const auto& p) {
+                             std::string n = p.param;
+                             for (char& ch : n) {
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             }
+                             return n;
+                         });
+
+TEST(AccessSchema, Table1ColumnsAndIndexes) {
+    const auto path = kFixtures / "access2000-types.mdb";
+    if (!fs::exists(path)) GTEST_SKIP() << "fixture " << path << " is absent";
+    const auto db = jet::Database::open(path);
+    EXPECT_EQ(db.defaultSortOrder(), 1033);
+    const jet::Table t = db.readSchema("table1");
+    EXPECT_EQ(t.name, "Table1");
+    EXPECT_TRUE(t.rows.empty());
+    ASSERT_EQ(t.columns.size(), 9u);
+    const jet::ColumnType types[] = {
+        jet::ColumnType::Text,     jet::ColumnType::Text,     jet::ColumnType::Byte,
+        jet::ColumnType::Integer,  jet::ColumnType::Long,     jet::ColumnType::Double,
+        jet::ColumnType::DateTime, jet::ColumnType::Currency, jet::ColumnType::Boolean};
+    for (std::size_t i = 0; i < 9; ++i) {
+        EXPECT_EQ(t.columns[i].name, std::string(1, static_cast<char>('A' + i)));
+        EXPECT_EQ(t.columns[i].type, types[i]) << i;
+    }
+    EXPECT_EQ(t.columns[0].size, 100);
+    EXPECT_EQ(t.columns[0].sortOrder, 1033);
+    EXPECT_TRUE(t.columns[0].compressedUnicode);
+    EXPECT_FALSE(t.columns[1].compressedUnicode);
+    ASSERT_EQ(t.indexes.size(), 2u);
+    EXPECT_EQ(t.indexes[0].name, "PrimaryKey");
+    EXPECT_TRUE(t.indexes[0].primaryKey);
+    EXPECT_TRUE(t.indexes[0].unique);
+    EXPECT_EQ(t.indexes[0].columns, std::vector<int>{0});
+    EXPECT_FALSE(t.indexes[1].primaryKey);
+
+    const jet::Table t3 = db.readSchema("Table3");
+    EXPECT_TRUE(t3.columns[0].autoNumber);
+    const jet::Table t4 = db.readSchema("Table4");
+    EXPECT_EQ(t4.columns[1].type, jet::ColumnType::Guid);
+    EXPECT_TRUE(t4.columns[1].autoNumber);
+}
+
+}  // namespace
