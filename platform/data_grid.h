@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QTableView>
+#include <map>
 #include <optional>
 
 #include "platform/wnd_method.h"
@@ -57,7 +58,6 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
@@ -67,7 +67,7 @@ private:
 
     store::DataSource* source_ = nullptr;
     DataGridModel* model_;
-    int openGeneration_ = -1;
+    std::map<int, int> hiddenWidths_;
     bool syncing_ = false;
     int listenerId_ = 0;
 };

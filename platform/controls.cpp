@@ -1,0 +1,178 @@
+#include "platform/controls.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QStyleOption>
+
+namespace {
+
+bool insideOf(const QWidget* widget, const QMouseEvent* event) {
+    return widget->rect().contains(event->position().toPoint());
+}
+
+}  // namespace
+
+TLabel::TLabel(QWidget* parent) : QLabel(parent) { setAlignment(Qt::AlignLeft | Qt::AlignVCenter); }
+
+void TLabel::SetCaption(const QString& caption) {
+    setText(caption);
+    if (AutoSize) resize(fontMetrics().horizontalAdvance(caption), height());
+}
+
+void TLabel::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) pressed_ = true;
+    QLabel::mousePressEvent(event);
+}
+
+void TLabel::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click = pressed_ && event->button() == Qt::LeftButton && insideOf(this, event);
+    if (event->button() == Qt::LeftButton) pressed_ = false;
+    QLabel::mouseReleaseEvent(event);
+    if (click) emit clicked();
+}
+
+TImage::TImage(QWidget* parent) : TLabel(parent) {
+    AutoSize = false;
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {}
+
+void TEdit::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) pressed_ = true;
+    QLineEdit::mousePressEvent(event);
+}
+
+void TEdit::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click = pressed_ && event->button() == Qt::LeftButton && insideOf(this, event);
+    if (event->button() == Qt::LeftButton) pressed_ = false;
+    QLineEdit::mouseReleaseEvent(event);
+    if (click) emit clicked();
+}
+
+void TEdit::mouseDoubleClickEvent(QMouseEvent* event) {
+    QLineEdit::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton) emit doubleClicked();
+}
+
+TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
+    setTabChangesFocus(true);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+}
+
+TListBox::TListBox(QWidget* parent) : QListWidget(parent) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformItemSizes(true);
+}
+
+void TListBox::SetItemHeight(int pixels) {
+    setStyleSheet(
+        QStringLiteral("QListView::item { height: %1px; padding: 0px; margin: 0px; }").arg(pixels));
+}
+
+void TListBox::mouseReleaseEvent(QMouseEvent* event) {
+    const bool pick =
+        event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid();
+    QListWidget::mouseReleaseEvent(event);
+    if (pick) emit clicked();
+}
+
+void TListBox::keyPressEvent(QKeyEvent* event) {
+    const int before = currentRow();
+    QListWidget::keyPressEvent(event);
+    if (currentRow() != before && currentRow() >= 0) emit clicked();
+}
+
+TTabSheet::TTabSheet(QWidget* parent) : QWidget(parent) {}
+
+TPageControl::TPageControl(QWidget* parent) : QWidget(parent), tabs_(new QTabBar(this)) {
+    tabs_->setDrawBase(false);
+    tabs_->setExpanding(false);
+    tabs_->setFocusPolicy(Qt::TabFocus);
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int index) { showPage(index); });
+}
+
+void TPageControl::AddPage(TTabSheet* sheet, const QString& caption) {
+    sheet->setParent(this);
+    pages_.push_back(sheet);
+    sheet->setGeometry(PageRect());
+    tabs_->addTab(caption);
+    showPage(tabs_->currentIndex());
+}
+
+TTabSheet* TPageControl::ActivePage() const {
+    const int index = tabs_->currentIndex();
+    return index < 0 ? nullptr : pages_.at(static_cast<std::size_t>(index));
+}
+
+void TPageControl::SetActivePage(TTabSheet* sheet) {
+    for (std::size_t i = 0; i < pages_.size(); ++i)
+        if (pages_[i] == sheet) tabs_->setCurrentIndex(static_cast<int>(i));
+}
+
+QRect TPageControl::PageRect() const { return {4, 25, width() - 8, height() - 29}; }
+
+void TPageControl::showPage(int index) {
+    for (std::size_t i = 0; i < pages_.size(); ++i)
+        pages_[i]->setVisible(static_cast<int>(i) == index);
+}
+
+void TPageControl::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    tabs_->setGeometry(2, 2, width() - 4, 23);
+    for (TTabSheet* sheet : pages_) sheet->setGeometry(PageRect());
+}
+
+void TPageControl::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QStyleOptionTabWidgetFrame frame;
+    frame.initFrom(this);
+    frame.rect = QRect(0, 23, width(), height() - 23);
+    frame.shape = QTabBar::RoundedNorth;
+    frame.tabBarSize = tabs_->sizeHint();
+    frame.lineWidth = 1;
+    style()->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &painter, this);
+}
+
+TStatusBar::TStatusBar(QWidget* parent) : QWidget(parent) {}
+
+void TStatusBar::AddPanel(int width, const QString& text) {
+    panels_.push_back({width, text});
+    update();
+}
+
+QString TStatusBar::PanelText(int index) const {
+    return panels_.at(static_cast<std::size_t>(index)).text;
+}
+
+void TStatusBar::SetPanelText(int index, const QString& text) {
+    panels_.at(static_cast<std::size_t>(index)).text = text;
+    update();
+}
+
+int TStatusBar::PanelWidth(int index) const {
+    return panels_.at(static_cast<std::size_t>(index)).width;
+}
+
+void TStatusBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    int left = 0;
+    for (std::size_t i = 0; i < panels_.size(); ++i) {
+        // The last panel reaches to the right edge, as a status bar's last panel does.
+        const bool last = i + 1 == panels_.size();
+        const int right = last ? width() : left + panels_[i].width;
+        const QRect cell(left, 2, right - left - 2, height() - 2);
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawRect(cell.adjusted(0, 0, -1, -1));
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(cell.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                         panels_[i].text);
+        left = right;
+    }
+}

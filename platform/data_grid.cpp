@@ -1,0 +1,258 @@
+#include "platform/data_grid.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPolygon>
+
+#include "platform/controls.h"
+#include "store/dataset.h"
+
+namespace {
+
+QString toQString(const std::u16string& text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+constexpr int kRowHeight = 18;
+constexpr int kIndicatorWidth = 11;
+
+}  // namespace
+
+// Reads rows from the query only for the cells on screen.
+class DataGridModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setQuery(store::Query* query) {
+        beginResetModel();
+        query_ = query;
+        endResetModel();
+    }
+    void reset() {
+        beginResetModel();
+        endResetModel();
+    }
+    store::Query* query() const { return query_; }
+    bool open() const { return query_ != nullptr && query_->Active(); }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() || !open() ? 0 : query_->RecordCount();
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() || !open() ? 0 : query_->FieldCount();
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !open() || !index.isValid()) return {};
+        return toQString(query_->RowText(index.row(), index.column()));
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (role != Qt::DisplayRole || !open()) return {};
+        if (orientation == Qt::Horizontal) return toQString(query_->FieldName(section));
+        return QString();
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+
+private:
+    store::Query* query_ = nullptr;
+};
+
+namespace {
+
+// The row indicator: an arrow at the current row.
+class IndicatorHeader : public QHeaderView {
+public:
+    explicit IndicatorHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+        painter->save();
+        painter->fillRect(rect, vcl::clScrollBar);
+        painter->setPen(QColor(0xA0, 0xA0, 0xA0));
+        painter->drawLine(rect.topRight(), rect.bottomRight());
+        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+        const auto* view = static_cast<const QTableView*>(parentWidget());
+        if (view->currentIndex().isValid() && view->currentIndex().row() == logicalIndex) {
+            const QPoint centre = rect.center();
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(vcl::clWindowText);
+            painter->drawPolygon(
+                QPolygon({centre + QPoint(-2, -4), centre + QPoint(2, 0), centre + QPoint(-2, 4)}));
+        }
+        painter->restore();
+    }
+};
+
+}  // namespace
+
+TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(new DataGridModel(this)) {
+    setModel(model_);
+    setVerticalHeader(new IndicatorHeader(this));
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(kRowHeight);
+    verticalHeader()->setMinimumSectionSize(kRowHeight);
+    verticalHeader()->setFixedWidth(kIndicatorWidth);
+    verticalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setDefaultSectionSize(DefaultColumnWidth());
+    horizontalHeader()->setMinimumSectionSize(0);
+    horizontalHeader()->setFixedHeight(kRowHeight + 1);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    // The title row and the row indicator in the scroll bar's colour.
+    setStyleSheet(QStringLiteral("QHeaderView::section { background-color: %1; color: %2; "
+                                 "border: none; border-right: 1px solid #A0A0A0; "
+                                 "border-bottom: 1px solid #A0A0A0; padding-left: 2px; } "
+                                 "QTableCornerButton::section { background-color: %1; "
+                                 "border: none; border-right: 1px solid #A0A0A0; "
+                                 "border-bottom: 1px solid #A0A0A0; }")
+                      .arg(vcl::clScrollBar.name(), vcl::clWindowText.name()));
+
+    WindowProc = [this](TMessage& message) { DefaultWindowProc(message); };
+    installEventFilter(this);
+    viewport()->installEventFilter(this);
+}
+
+TDBGrid::~TDBGrid() {
+    WindowProc = nullptr;
+    SetDataSource(nullptr);
+}
+
+void TDBGrid::SetDataSource(store::DataSource* source) {
+    if (source_ != nullptr) source_->Unsubscribe(listenerId_);
+    source_ = source;
+    listenerId_ = 0;
+    if (source_ != nullptr) {
+        listenerId_ = source_->Subscribe([this](store::DataEvent event) {
+            if (event == store::DataEvent::Moved)
+                followQuery();
+            else
+                DataChanged();
+        });
+    }
+    DataChanged();
+}
+
+store::Query* TDBGrid::DataSet() const { return source_ != nullptr ? source_->DataSet() : nullptr; }
+
+void TDBGrid::DataChanged() {
+    model_->setQuery(DataSet());
+    rebuildColumns();
+    followQuery();
+}
+
+void TDBGrid::rebuildColumns() {
+    hiddenWidths_.clear();
+    for (int column = 0; column < model_->columnCount(); ++column) {
+        setColumnHidden(column, false);
+        setColumnWidth(column, DefaultColumnWidth());
+    }
+}
+
+void TDBGrid::followQuery() {
+    store::Query* query = DataSet();
+    const int row = query != nullptr && query->Active() ? query->RecNo() - 1 : -1;
+    if (row == CurrentRow()) return;
+    syncing_ = true;
+    if (row < 0) {
+        setCurrentIndex({});
+    } else {
+        int column = currentIndex().isValid() ? currentIndex().column() : 0;
+        if (isColumnHidden(column)) {
+            column = 0;
+            while (column + 1 < model_->columnCount() && isColumnHidden(column)) ++column;
+        }
+        const QModelIndex index = model_->index(row, column);
+        setCurrentIndex(index);
+        scrollTo(index);
+    }
+    syncing_ = false;
+    verticalHeader()->viewport()->update();
+}
+
+void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    verticalHeader()->viewport()->update();
+    if (syncing_ || !current.isValid() || current.row() == previous.row()) return;
+    if (store::Query* query = DataSet(); query != nullptr && query->Active()) {
+        syncing_ = true;
+        query->SetRecNo(current.row() + 1);
+        syncing_ = false;
+    }
+}
+
+int TDBGrid::ColumnCount() const { return model_->columnCount(); }
+
+QString TDBGrid::ColumnTitle(int index) const {
+    return model_->headerData(index, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+bool TDBGrid::ColumnVisible(int index) const { return !isColumnHidden(index); }
+
+void TDBGrid::SetColumnVisible(int index, bool visible) {
+    if (index < 0 || index >= ColumnCount() || visible != isColumnHidden(index)) return;
+    if (visible) {
+        const int width = ColumnWidth(index);
+        hiddenWidths_.erase(index);
+        setColumnHidden(index, false);
+        setColumnWidth(index, width);
+    } else {
+        hiddenWidths_[index] = columnWidth(index);
+        setColumnHidden(index, true);
+    }
+}
+
+int TDBGrid::ColumnWidth(int index) const {
+    if (isColumnHidden(index)) {
+        const auto found = hiddenWidths_.find(index);
+        return found != hiddenWidths_.end() ? found->second : DefaultColumnWidth();
+    }
+    return columnWidth(index);
+}
+
+void TDBGrid::SetColumnWidth(int index, int pixels) {
+    if (index < 0 || index >= ColumnCount()) return;
+    if (isColumnHidden(index)) {
+        hiddenWidths_[index] = pixels;
+    } else {
+        setColumnWidth(index, pixels);
+    }
+}
+
+std::optional<QString> TDBGrid::Fields(int index) const {
+    store::Query* query = DataSet();
+    if (query == nullptr || !query->Active() || index < 0 || index >= query->FieldCount())
+        return std::nullopt;
+    return toQString(query->FieldText(index));
+}
+
+int TDBGrid::CurrentRow() const { return currentIndex().isValid() ? currentIndex().row() : -1; }
+
+void TDBGrid::DefaultWindowProc(TMessage& message) { message.passedToControl = true; }
+
+bool TDBGrid::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == this || watched == viewport()) && WindowProc) {
+        TMessage message = MessageFromEvent(event);
+        WindowProc(message);
+        if (!message.passedToControl) {
+            event->accept();
+            return true;
+        }
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+void TDBGrid::mouseReleaseEvent(QMouseEvent* event) {
+    QTableView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton) return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid()) emit CellClick(index.column());
+}
