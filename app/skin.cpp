@@ -244,7 +244,7 @@ QComboBox[skinKind="combo"]::drop-down {
     border-left: 1px solid #c3d6c8; background: #e6f2ea;
 }
 QAbstractSpinBox[skinKind="spin"]::up-button, QAbstractSpinBox[skinKind="spin"]::down-button {
-    subcontrol-origin: border; width: 16px; border-left: 1px solid #c3d6c8; background: #e6f2ea;
+    subcontrol-origin: padding; width: 16px; border-left: 1px solid #c3d6c8; background: #e6f2ea;
 }
 QAbstractSpinBox[skinKind="spin"]::up-button { subcontrol-position: top right; }
 QAbstractSpinBox[skinKind="spin"]::down-button { subcontrol-position: bottom right; }
