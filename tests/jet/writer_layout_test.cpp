@@ -48,7 +48,8 @@ struct IndexPage {
 
 IndexPage indexPage(FileEdit& f, std::uint32_t n) {
     const std::uint8_t* p = f.page(n);
-    IndexPage ip{p[0], f.get32(n * kPage + 12), f.get32(n * kPage + 16), f.get32(n * kPage + 20), {}};
+    IndexPage ip{
+        p[0], f.get32(n * kPage + 12), f.get32(n * kPage + 16), f.get32(n * kPage + 20), {}};
     EXPECT_EQ(f.get16(n * kPage + 24), 0) << "no prefix compression expected";
     std::size_t start = 0;
     for (std::size_t bit = 1; bit < 453 * 8; ++bit) {
@@ -69,7 +70,8 @@ std::uint32_t be(const std::uint8_t* p, int n) {
 
 // Leaf entries in tree order, checking node entries against their children on the way.
 void collectLeaves(FileEdit& f, std::uint32_t page, std::uint32_t tdef,
-                   std::vector<std::vector<std::uint8_t>>& out, std::vector<std::uint32_t>& leaves) {
+                   std::vector<std::vector<std::uint8_t>>& out,
+                   std::vector<std::uint32_t>& leaves) {
     ASSERT_EQ(f.get32(page * kPage + 4), tdef);
     const IndexPage ip = indexPage(f, page);
     if (ip.type == 0x04) {
@@ -96,13 +98,15 @@ std::map<std::string, std::uint32_t> catalogIds(const jet::Bytes& file) {
     const auto objects = jet::Database::fromBytes(file).readTable("MSysObjects");
     for (const auto& row : objects.rows) {
         const auto& name = std::get<std::u16string>(row[2]);
-        ids[std::string(name.begin(), name.end())] = static_cast<std::uint32_t>(std::get<std::int32_t>(row[0]));
+        ids[std::string(name.begin(), name.end())] =
+            static_cast<std::uint32_t>(std::get<std::int32_t>(row[0]));
     }
     return ids;
 }
 
 // The pages a usage-map row lists.
-std::set<std::uint32_t> mapPages(FileEdit& f, std::uint32_t pointer, std::uint8_t* typeOut = nullptr) {
+std::set<std::uint32_t> mapPages(FileEdit& f, std::uint32_t pointer,
+                                 std::uint8_t* typeOut = nullptr) {
     const std::uint32_t page = pointer >> 8;
     const auto row = static_cast<std::uint16_t>(pointer & 0xFF);
     const std::size_t start = f.rowStart(page, row);
@@ -113,7 +117,8 @@ std::set<std::uint32_t> mapPages(FileEdit& f, std::uint32_t pointer, std::uint8_
     if (p[start] == 0) {
         const std::uint32_t first = f.get32(start + 1);
         for (std::size_t i = 0; i < (end - start - 5) * 8; ++i) {
-            if (p[start + 5 + i / 8] & (1u << (i % 8))) pages.insert(first + static_cast<std::uint32_t>(i));
+            if (p[start + 5 + i / 8] & (1u << (i % 8)))
+                pages.insert(first + static_cast<std::uint32_t>(i));
         }
     } else {
         for (std::uint32_t k = 0; k < (end - start - 1) / 4; ++k) {
@@ -121,7 +126,8 @@ std::set<std::uint32_t> mapPages(FileEdit& f, std::uint32_t pointer, std::uint8_
             if (bitmap == 0) continue;
             EXPECT_EQ(p[bitmap * kPage], 0x05);
             for (std::uint32_t i = 0; i < (kPage - 4) * 8; ++i) {
-                if (p[bitmap * kPage + 4 + i / 8] & (1u << (i % 8))) pages.insert(k * (kPage - 4) * 8 + i);
+                if (p[bitmap * kPage + 4 + i / 8] & (1u << (i % 8)))
+                    pages.insert(static_cast<std::uint32_t>(k * (kPage - 4) * 8 + i));
             }
         }
     }
@@ -163,9 +169,9 @@ TEST_F(WrittenStore, HeaderCarriesVersionSortOrderDateAndNoPassword) {
 
 TEST_F(WrittenStore, CatalogHoldsContainersSystemTablesAndAccessRows) {
     const auto ids = catalogIds(*file_);
-    for (const char* name : {"Tables", "Databases", "Relationships", "MSysDb", "MSysObjects",
-                             "MSysACEs", "MSysQueries", "MSysRelationships", "Article", "Class",
-                             "data"}) {
+    for (const char* name :
+         {"Tables", "Databases", "Relationships", "MSysDb", "MSysObjects", "MSysACEs",
+          "MSysQueries", "MSysRelationships", "Article", "Class", "data"}) {
         EXPECT_TRUE(ids.count(name)) << name;
     }
     EXPECT_EQ(ids.at("MSysObjects"), 2u);
@@ -175,7 +181,8 @@ TEST_F(WrittenStore, CatalogHoldsContainersSystemTablesAndAccessRows) {
     const auto aces = jet::Database::fromBytes(*file_).readTable("MSysACEs");
     std::map<std::int32_t, int> perObject;
     for (const auto& row : aces.rows) ++perObject[std::get<std::int32_t>(row[0])];
-    for (const char* name : {"Tables", "Databases", "MSysDb", "MSysObjects", "Article", "Class", "data"}) {
+    for (const char* name :
+         {"Tables", "Databases", "MSysDb", "MSysObjects", "Article", "Class", "data"}) {
         EXPECT_GT(perObject[static_cast<std::int32_t>(ids.at(name))], 0) << name;
     }
 }
@@ -222,7 +229,8 @@ TEST_F(WrittenStore, ClassIndexesAreSingleLeavesWithDistinctKeyCounts) {
     const auto reals = realIndexes(f, tdef);
     ASSERT_EQ(reals.size(), 4u);
     const std::uint8_t flags[] = {0x89, 0x80, 0x80, 0x80};
-    const std::uint32_t distinct[] = {25, 25, 25, 2};  // Classid, Classid, ClassOrderId, ParentID
+    // Classid, Classid, ClassOrderId (the root shares 10 with a child), ParentID
+    const std::uint32_t distinct[] = {25, 25, 24, 2};
     for (std::size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(reals[i].flags, flags[i]);

@@ -17,10 +17,12 @@ namespace fs = std::filesystem;
 class WrittenArticleStore : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        path_ = new std::string((fs::temp_directory_path() / "veltrano-writer-oracle.mdb").string());
+        path_ =
+            new std::string((fs::temp_directory_path() / "veltrano-writer-oracle.mdb").string());
         const jet::Bytes bytes = jet::writeDatabase(writertest::articleStore(120));
         std::ofstream(*path_, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
     }
     static void TearDownTestSuite() {
         fs::remove(*path_);
@@ -45,7 +47,8 @@ TEST_F(WrittenArticleStore, MdbExportSeesEveryValueOurReaderSees) {
             for (std::size_t c = 0; c < t.columns.size(); ++c) {
                 const auto diff =
                     jettest::compareWithMdbExport(t.columns[c], t.rows[r][c], exported->rows[r][c]);
-                EXPECT_TRUE(diff.empty()) << "row " << r << " " << t.columns[c].name << ": " << diff;
+                EXPECT_TRUE(diff.empty())
+                    << "row " << r << " " << t.columns[c].name << ": " << diff;
             }
         }
     }
@@ -69,8 +72,10 @@ TEST_F(WrittenArticleStore, MdbReaderSeesEveryValueOurReaderSees) {
         ASSERT_EQ(theirs.rows.size(), t.rows.size());
         for (std::size_t r = 0; r < t.rows.size(); ++r) {
             for (std::size_t c = 0; c < t.columns.size(); ++c) {
-                const auto diff = jettest::compareWithMdbReader(t.columns[c], t.rows[r][c], theirs.rows[r][c]);
-                EXPECT_TRUE(diff.empty()) << "row " << r << " " << t.columns[c].name << ": " << diff;
+                const auto diff =
+                    jettest::compareWithMdbReader(t.columns[c], t.rows[r][c], theirs.rows[r][c]);
+                EXPECT_TRUE(diff.empty())
+                    << "row " << r << " " << t.columns[c].name << ": " << diff;
             }
         }
         ++seen;

@@ -56,7 +56,8 @@ TEST_P(MemoStorage, ComesBackWholeFromTheExpectedNumberOfPages) {
 
 INSTANTIATE_TEST_SUITE_P(
     Writer, MemoStorage,
-    testing::Values(MemoCase{"empty", u"", false, 0}, MemoCase{"inline, 32 chars", repeated(32, u'x'), false, 0},
+    testing::Values(MemoCase{"empty", u"", false, 0},
+                    MemoCase{"inline, 32 chars", repeated(32, u'x'), false, 0},
                     MemoCase{"one row, 33 chars", repeated(33, u'x'), false, 1},
                     MemoCase{"one row, 2038 chars", repeated(2038, u'y'), false, 1},
                     MemoCase{"chain of 2, 2039 chars", repeated(2039, u'y'), false, 2},
@@ -65,8 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                     MemoCase{"compressed one row, 1024 chars", repeated(1024, u'a'), true, 1},
                     MemoCase{"over 1024 chars stays plain", repeated(4000, u'a'), true, 2},
                     MemoCase{"Chinese 48,272 chars", repeated(48272, u'中'), false, 24}),
-    [](const auto& info) {
-        std::string s = info.param.what;
+    [](const auto& caseInfo) {
+        std::string s = caseInfo.param.what;
         for (auto& ch : s) {
             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
         }
@@ -76,14 +77,21 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WriterRoundTrip, EveryTypeWithNullsAndExtremes) {
     jet::Table t;
     t.name = "Values";
-    t.columns = {column("Id", ColumnType::Long),          column("Flag", ColumnType::Boolean),
-                 column("Small", ColumnType::Byte),       column("Short", ColumnType::Integer),
-                 column("Money", ColumnType::Currency),   column("Ratio", ColumnType::Single),
-                 column("Amount", ColumnType::Double),    column("When", ColumnType::DateTime),
-                 column("Key", ColumnType::Guid),         column("Plain", ColumnType::Text, 100),
+    t.columns = {column("Id", ColumnType::Long),
+                 column("Flag", ColumnType::Boolean),
+                 column("Small", ColumnType::Byte),
+                 column("Short", ColumnType::Integer),
+                 column("Money", ColumnType::Currency),
+                 column("Ratio", ColumnType::Single),
+                 column("Amount", ColumnType::Double),
+                 column("When", ColumnType::DateTime),
+                 column("Key", ColumnType::Guid),
+                 column("Plain", ColumnType::Text, 100),
                  column("Packed", ColumnType::Text, 100, true),
-                 column("Body", ColumnType::Memo),        column("Note", ColumnType::Memo, 0, true),
-                 column("Raw", ColumnType::Binary, 50),   column("Blob", ColumnType::Ole)};
+                 column("Body", ColumnType::Memo),
+                 column("Note", ColumnType::Memo, 0, true),
+                 column("Raw", ColumnType::Binary, 50),
+                 column("Blob", ColumnType::Ole)};
     t.columns[0].autoNumber = true;
     jet::Guid g;
     for (std::uint8_t i = 0; i < 16; ++i) g.bytes[i] = static_cast<std::uint8_t>(i * 17);
@@ -131,7 +139,9 @@ TEST(WriterRoundTrip, ArticleStoreKeepsTheSchemaAndEveryValue) {
             EXPECT_EQ(t.columns[c].sortOrder, 2052);
             EXPECT_EQ(t.columns[c].autoNumber, expected.columns[c].autoNumber);
             EXPECT_EQ(t.columns[c].compressedUnicode, expected.columns[c].compressedUnicode);
-            if (expected.columns[c].type == ColumnType::Text) EXPECT_EQ(t.columns[c].size, 100);
+            if (expected.columns[c].type == ColumnType::Text) {
+                EXPECT_EQ(t.columns[c].size, 100);
+            }
         }
         ASSERT_EQ(t.indexes.size(), expected.indexes.size());
         for (std::size_t i = 0; i < t.indexes.size(); ++i) {
@@ -178,9 +188,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"ColumnNameTwice", [](auto& s) { s.tables[0].columns[4].name = "title"; }},
         RefusedCase{"RowOfWrongWidth", [](auto& s) { s.tables[0].rows[0].pop_back(); }},
         RefusedCase{"IndexOnChineseSortedText",
-                    [](auto& s) { s.tables[0].indexes.push_back({"ByTitle", {1}, false, false}); }},
+                    [](auto& s) {
+                        s.tables[0].indexes.push_back({"ByTitle", {1}, false, false});
+                    }},
         RefusedCase{"TextWithoutSize", [](auto& s) { s.tables[2].columns[0].size = 0; }}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.what); });
 
 struct TextCase {
     std::u16string text;
@@ -196,19 +208,20 @@ TEST_P(TextEncoding, StoresTheExpectedBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Writer, TextEncoding,
-    testing::Values(
-        TextCase{u"abc", true, {0xFF, 0xFE, 'a', 'b', 'c'}},
-        TextCase{u"abc", false, {'a', 0, 'b', 0, 'c', 0}},
-        TextCase{u"ab", true, {'a', 0, 'b', 0}},  // too short to gain
-        TextCase{u"新闻", true, {0xB0, 0x65, 0xFB, 0x95}},
-        // Mode switches where they pay: 19 bytes instead of 20.
-        TextCase{u"中文 memo 内容",
-                 true,
-                 {0xFF, 0xFE, 0x00, 0x2D, 0x4E, 0x87, 0x65, 0x00, 0x20, 0x6D, 0x65, 0x6D, 0x6F,
-                  0x20, 0x00, 0x85, 0x51, 0xB9, 0x5B}},
-        // U+4E00 has a zero low byte, which would read as a mode switch: stored plain.
-        TextCase{u"一abc", true, {0x00, 0x4E, 'a', 0, 'b', 0, 'c', 0}},
-        TextCase{u"中文标题 abc", true,
-                 {0x2D, 0x4E, 0x87, 0x65, 0x07, 0x68, 0x98, 0x98, ' ', 0, 'a', 0, 'b', 0, 'c', 0}}));
+    testing::Values(TextCase{u"abc", true, {0xFF, 0xFE, 'a', 'b', 'c'}},
+                    TextCase{u"abc", false, {'a', 0, 'b', 0, 'c', 0}},
+                    TextCase{u"ab", true, {'a', 0, 'b', 0}},  // too short to gain
+                    TextCase{u"新闻", true, {0xB0, 0x65, 0xFB, 0x95}},
+                    // Mode switches where they pay: 19 bytes instead of 20.
+                    TextCase{u"中文 memo 内容",
+                             true,
+                             {0xFF, 0xFE, 0x00, 0x2D, 0x4E, 0x87, 0x65, 0x00, 0x20, 0x6D, 0x65,
+                              0x6D, 0x6F, 0x20, 0x00, 0x85, 0x51, 0xB9, 0x5B}},
+                    // U+4E00 has a zero low byte, which would read as a mode switch: stored plain.
+                    TextCase{u"一abc", true, {0x00, 0x4E, 'a', 0, 'b', 0, 'c', 0}},
+                    TextCase{u"中文标题 abc",
+                             true,
+                             {0x2D, 0x4E, 0x87, 0x65, 0x07, 0x68, 0x98, 0x98, ' ', 0, 'a', 0, 'b',
+                              0, 'c', 0}}));
 
 }  // namespace

@@ -24,13 +24,13 @@ jet::DatabaseSpec articleStore(std::size_t count) {
         articles.push_back(std::move(a));
     }
     std::vector<jet::CategoryRecord> categories;
-    for (std::int32_t c : {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-                           22, 23, 24, 25, 26}) {
+    for (std::int32_t c : {1,  2,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
+                           15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26}) {
         jet::CategoryRecord r;
         r.classId = c;
         r.name = c == 1 ? u"疾病百科" : u"分类" + ascii(std::to_string(c));
         r.parentId = c == 1 ? 0 : 1;
-        r.orderId = c == 1 ? 10 : c - 1;
+        r.orderId = c == 1 ? 10 : (c == 2 ? 1 : c - 2);  // 1 to 24 under the root
         r.con = r.name;
         r.idPath = c == 1 ? u"0,1," : u"0,1," + ascii(std::to_string(c)) + u",";
         r.writable = c != 1;
