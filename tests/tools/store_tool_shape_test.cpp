@@ -1,0 +1,203 @@
+// The synthetic store of the shipped store's shape: its shape, determinism, round trip and the
+// independent readers' view of it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "store/jet/reader.h"
+#include "store/jet/writer.h"
+#include "tests/jet/oracles.h"
+#include "tools/code_page.h"
+#include "tools/store_sources.h"
+#include "tools/synth.h"
+#include "viewer/des_crypt.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ShippedShape : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        store_tool::SynthOptions o;
+        o.shippedShape = true;
+        spec_ = new jet::DatabaseSpec(
+            store_tool::storeSpec(store_tool::synthSources(o), "8095183", "GBK"));
+        bytes_ = new jet::Bytes(jet::writeDatabase(*spec_));
+        path_ =
+            new std::string((fs::temp_directory_path() / "veltrano-shipped-shape.mdb").string());
+        std::ofstream(*path_, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes_->data()),
+                   static_cast<std::streamsize>(bytes_->size()));
+    }
+    static void TearDownTestSuite() {
+        fs::remove(*path_);
+        delete spec_;
+        delete bytes_;
+        delete path_;
+    }
+    static const jet::Table& articles() { return spec_->tables[0]; }
+    static const jet::Table& classes() { return spec_->tables[1]; }
+    static jet::DatabaseSpec* spec_;
+    static jet::Bytes* bytes_;
+    static std::string* path_;
+};
+jet::DatabaseSpec* ShippedShape::spec_ = nullptr;
+jet::Bytes* ShippedShape::bytes_ = nullptr;
+std::string* ShippedShape::path_ = nullptr;
+
+std::u16string text(const jet::Value& v) { return std::get<std::u16string>(v); }
+
+TEST_F(ShippedShape, ArticlesHaveTheShippedIdsTitlesAndBodies) {
+    ASSERT_EQ(articles().rows.size(), 991u);
+    std::vector<std::int32_t> ids;
+    std::set<std::u16string> titles;
+    std::size_t longest = 0;
+    std::size_t minHex = SIZE_MAX;
+    std::size_t maxHex = 0;
+    bool latinWord = false;
+    for (const auto& row : articles().rows) {
+        ids.push_back(std::get<std::int32_t>(row[0]));
+        const std::u16string title = text(row[1]);
+        EXPECT_GE(title.size(), 2u);
+        EXPECT_LE(title.size(), 32u);
+        EXPECT_EQ(title.find(u"请输入搜索关键词"), std::u16string::npos);
+        for (char16_t c : title) {
+            EXPECT_FALSE(c >= 0xFF01 && c <= 0xFF5E) << "full-width form in a title";
+            EXPECT_EQ(std::u16string(u"\\/:*?\"<>|").find(c), std::u16string::npos);
+        }
+        latinWord = latinWord || title.find(u"ABC") != std::u16string::npos;
+        EXPECT_TRUE(titles.insert(title).second) << "duplicate title";
+
+        const std::u16string hex = text(row[2]);
+        EXPECT_EQ(hex.find_first_not_of(u"0123456789ABCDEF"), std::u16string::npos);
+        minHex = std::min(minHex, hex.size());
+        maxHex = std::max(maxHex, hex.size());
+        if (hex.size() == 48272) ++longest;
+        const std::string plain = DecipherHexText(std::string(hex.begin(), hex.end()), "8095183");
+        EXPECT_NE(store_tool::decodeCodePage(plain, "GBK").find(u"【"), std::u16string::npos);
+        EXPECT_EQ(plain.size() / 8, (hex.size() / 16) - (plain.size() % 8 == 0 ? 0 : 1))
+            << "zero padding only in the last block";
+
+        EXPECT_EQ(std::get<jet::DateTime>(row[3]).oleDays,
+                  std::floor(std::get<jet::DateTime>(row[3]).oleDays));
+    }
+    EXPECT_TRUE(latinWord);
+    EXPECT_EQ(minHex, 16u);
+    EXPECT_EQ(maxHex, 48272u);
+    EXPECT_EQ(longest, 1u);
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+    EXPECT_EQ(ids.front(), 3);
+    EXPECT_EQ(ids.back(), 1011);
+    EXPECT_EQ(1011 - 3 + 1 - static_cast<int>(ids.size()), 18);
+}
+
+TEST_F(ShippedShape, CategoriesAndTheirArticles) {
+    ASSERT_EQ(classes().rows.size(), 25u);
+    std::vector<std::int32_t> ids;
+    std::set<std::u16string> paths;
+    for (const auto& row : classes().rows) {
+        const auto id = std::get<std::int32_t>(row[0]);
+        ids.push_back(id);
+        const std::u16string name = text(row[1]);
+        EXPECT_GE(name.size(), 4u);
+        EXPECT_LE(name.size(), 8u);
+        EXPECT_EQ(text(row[4]), name);
+        EXPECT_EQ(text(row[6]), u"");
+        EXPECT_EQ(row[7], jet::Value{id != 1});
+        paths.insert(text(row[5]));
+    }
+    std::vector<std::int32_t> expected{1, 2};
+    for (std::int32_t i = 4; i <= 26; ++i) expected.push_back(i);
+    EXPECT_EQ(ids, expected);
+    EXPECT_EQ(classes().rows[0][5], jet::Value{std::u16string(u"0,1,")});
+    EXPECT_EQ(classes().rows[0][2], jet::Value{std::int32_t{0}});
+    EXPECT_EQ(classes().rows[0][3], jet::Value{std::int32_t{10}});
+
+    std::map<std::u16string, int> perPath;
+    for (const auto& row : articles().rows) ++perPath[text(row[4])];
+    EXPECT_EQ(perPath.size(), 24u);
+    EXPECT_EQ(perPath.count(u"0,1,"), 0u) << "no article in the root";
+    EXPECT_EQ(perPath[u"0,1,2,"], 30);
+    EXPECT_TRUE(perPath.count(u"0,1,20,"));
+    for (const auto& [path, n] : perPath) {
+        EXPECT_TRUE(paths.count(path));
+        EXPECT_GE(n, 2);
+        EXPECT_LE(n, 128);
+    }
+}
+
+TEST_F(ShippedShape, SameSeedSameFileOtherSeedOtherFile) {
+    store_tool::SynthOptions o;
+    o.shippedShape = true;
+    EXPECT_EQ(
+        jet::writeDatabase(store_tool::storeSpec(store_tool::synthSources(o), "8095183", "GBK")),
+        *bytes_);
+    o.seed = 2;
+    EXPECT_NE(
+        jet::writeDatabase(store_tool::storeSpec(store_tool::synthSources(o), "8095183", "GBK")),
+        *bytes_);
+}
+
+TEST_F(ShippedShape, ReaderGivesBackEveryValue) {
+    const auto db = jet::Database::fromBytes(*bytes_);
+    for (const auto& expected : spec_->tables) {
+        EXPECT_EQ(db.readTable(expected.name).rows, expected.rows) << expected.name;
+    }
+}
+
+TEST_F(ShippedShape, MdbExportAgreesWithOurReader) {
+    if (!jettest::haveProgram("mdb-export")) GTEST_SKIP() << "mdb-export is not installed";
+    const auto db = jet::Database::fromBytes(*bytes_);
+    for (const char* name : {"Article", "Class"}) {
+        SCOPED_TRACE(name);
+        const auto t = db.readTable(name);
+        const auto exported = jettest::mdbExport(*path_, name);
+        ASSERT_TRUE(exported.has_value());
+        ASSERT_EQ(exported->rows.size(), t.rows.size());
+        for (std::size_t r = 0; r < t.rows.size(); ++r) {
+            for (std::size_t c = 0; c < t.columns.size(); ++c) {
+                const auto diff =
+                    jettest::compareWithMdbExport(t.columns[c], t.rows[r][c], exported->rows[r][c]);
+                ASSERT_TRUE(diff.empty())
+                    << "row " << r << " " << t.columns[c].name << ": " << diff;
+            }
+        }
+    }
+}
+
+TEST_F(ShippedShape, MdbReaderAgreesWithOurReader) {
+    if (const auto why = jettest::mdbReaderUnavailable(); !why.empty()) GTEST_SKIP() << why;
+    const auto dump = jettest::mdbReaderDump(*path_, false);
+    ASSERT_TRUE(dump.has_value());
+    ASSERT_EQ(dump->size(), 3u);
+    const auto db = jet::Database::fromBytes(*bytes_);
+    for (const auto& theirs : *dump) {
+        SCOPED_TRACE(theirs.name);
+        ASSERT_TRUE(theirs.error.empty()) << theirs.error;
+        const auto t = db.readTable(theirs.name);
+        ASSERT_EQ(theirs.rows.size(), t.rows.size());
+        for (std::size_t r = 0; r < t.rows.size(); ++r) {
+            for (std::size_t c = 0; c < t.columns.size(); ++c) {
+                const auto diff =
+                    jettest::compareWithMdbReader(t.columns[c], t.rows[r][c], theirs.rows[r][c]);
+                ASSERT_TRUE(diff.empty())
+                    << "row " << r << " " << t.columns[c].name << ": " << diff;
+            }
+        }
+    }
+}
+
+TEST_F(ShippedShape, FileSizeIsCloseToTheShippedStore) {
+    const std::size_t pages = bytes_->size() / 4096;
+    // The shipped file has 2,124 pages; ours differs in packing but not in kind.
+    EXPECT_GT(pages, 1500u);
+    EXPECT_LT(pages, 3000u);
+}
+
+}  // namespace

@@ -1,0 +1,320 @@
+// veltrano-store end to end: building from sources (good and bad), and every command.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "store/jet/reader.h"
+#include "tools/code_page.h"
+#include "viewer/des_crypt.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int exit = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void spit(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+class TempDir {
+public:
+    TempDir() {
+        static int n = 0;
+        path_ = fs::temp_directory_path() /
+                ("veltrano-store-test-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+ToolRun tool(const std::string& args, const TempDir& dir, const std::string& input = "") {
+    const fs::path in = dir.path() / "stdin.txt";
+    spit(in, input);
+    const std::string cmd = quote(VELTRANO_STORE_TOOL) + " " + args + " <" + quote(in.string()) +
+                            " >" + quote((dir.path() / "out.txt").string()) + " 2>" +
+                            quote((dir.path() / "err.txt").string());
+    const int status = std::system(cmd.c_str());
+    ToolRun r;
+    r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = slurp(dir.path() / "out.txt");
+    r.err = slurp(dir.path() / "err.txt");
+    return r;
+}
+
+const char* const kCategories =
+    "Classid\tClassName\tParentID\tClassOrderId\tClassIDPath\tClassWrite\n"
+    "1\t疾病百科\t0\t10\t0,1,\t0\n"
+    "2\t内科疾病\t1\t1\t0,1,2,\t1\n"
+    "4\t外科疾病\t1\t2\t0,1,4,\t1\n";
+
+// A valid source folder: two articles.
+void writeSources(const fs::path& dir) {
+    spit(dir / "store.conf", "# test store\ncreated = 2013-01-20\n");
+    spit(dir / "categories.tsv", kCategories);
+    spit(dir / "articles/0003.txt",
+         "ID: 3\nTitle: 感冒\nEditdate: 2012-03-05\nClassName: 0,1,2,\n\n"
+         "<p><b>【概述】</b>感冒很常见。</p>\n<p>第二行 ABC</p>\n");
+    spit(dir / "articles/0005.txt",
+         "ID: 5\nTitle: ABC 综合征\nEditdate: 2011-12-31\nClassName: 0,1,4,\n\n【病因】不明。");
+}
+
+std::string plainBody(const std::u16string& hex) {
+    const std::string bytes = DecipherHexText(std::string(hex.begin(), hex.end()), "8095183");
+    return store_tool::toUtf8(store_tool::decodeCodePage(bytes, "GBK"));
+}
+
+TEST(StoreToolBuild, WritesTheSourcesIntoTheStore) {
+    TempDir dir;
+    writeSources(dir.path() / "src");
+    const fs::path out = dir.path() / "data.mdb";
+    const ToolRun r =
+        tool("build " + quote((dir.path() / "src").string()) + " -o " + quote(out.string()), dir);
+    ASSERT_EQ(r.exit, 0) << r.err;
+    const auto db = jet::Database::open(out);
+    const auto articles = db.readTable("Article");
+    ASSERT_EQ(articles.rows.size(), 2u);
+    EXPECT_EQ(articles.rows[0][0], jet::Value{std::int32_t{3}});
+    EXPECT_EQ(articles.rows[0][1], jet::Value{std::u16string(u"感冒")});
+    EXPECT_EQ(articles.rows[0][3], jet::Value{jet::DateTime{40973.0}});  // 2012-03-05
+    EXPECT_EQ(articles.rows[0][4], jet::Value{std::u16string(u"0,1,2,")});
+    const auto& hex = std::get<std::u16string>(articles.rows[0][2]);
+    EXPECT_EQ(hex.find_first_not_of(u"0123456789ABCDEF"), std::u16string::npos);
+    EXPECT_EQ(hex.size() % 16, 0u);
+    // Line ends become CR LF; the file's last line end is dropped.
+    EXPECT_EQ(plainBody(hex), "<p><b>【概述】</b>感冒很常见。</p>\r\n<p>第二行 ABC</p>");
+    EXPECT_EQ(plainBody(std::get<std::u16string>(articles.rows[1][2])), "【病因】不明。");
+
+    const auto classes = db.readTable("Class");
+    ASSERT_EQ(classes.rows.size(), 3u);
+    EXPECT_EQ(classes.rows[1],
+              (std::vector<jet::Value>{
+                  std::int32_t{2}, std::u16string(u"内科疾病"), std::int32_t{1}, std::int32_t{1},
+                  std::u16string(u"内科疾病"), std::u16string(u"0,1,2,"), std::u16string(), true}));
+    EXPECT_EQ(classes.rows[0][7], jet::Value{false});
+    EXPECT_EQ(db.readTable("data").rows.size(), 1u);
+
+    // The same sources give the same bytes.
+    const fs::path again = dir.path() / "again.mdb";
+    ASSERT_EQ(
+        tool("build " + quote((dir.path() / "src").string()) + " -o " + quote(again.string()), dir)
+            .exit,
+        0);
+    EXPECT_EQ(slurp(out), slurp(again));
+}
+
+TEST(StoreToolBuild, WithoutArticlesGivesAnEmptyValidStore) {
+    TempDir dir;
+    writeSources(dir.path() / "src");
+    fs::remove_all(dir.path() / "src/articles");
+    const fs::path out = dir.path() / "data.mdb";
+    ASSERT_EQ(
+        tool("build " + quote((dir.path() / "src").string()) + " -o " + quote(out.string()), dir)
+            .exit,
+        0);
+    EXPECT_EQ(jet::Database::open(out).readTable("Article").rows.size(), 0u);
+    EXPECT_EQ(tool("verify " + quote(out.string()), dir).exit, 0);
+}
+
+struct BadSource {
+    const char* what;
+    const char* file;     // relative to the source folder
+    std::string content;  // replaces the file
+    const char* where;    // expected "file:line" in the message
+    const char* why;      // expected words of the message
+};
+
+class StoreToolBadSource : public testing::TestWithParam<BadSource> {};
+
+TEST_P(StoreToolBadSource, StopsTheBuildNamingFileAndLine) {
+    const BadSource& c = GetParam();
+    TempDir dir;
+    writeSources(dir.path() / "src");
+    spit(dir.path() / "src" / c.file, c.content);
+    const fs::path out = dir.path() / "data.mdb";
+    const ToolRun r =
+        tool("build " + quote((dir.path() / "src").string()) + " -o " + quote(out.string()), dir);
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_NE(r.err.find(c.where), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(out));
+}
+
+std::string times(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+std::string article(const std::string& title, const std::string& body = "【概述】正文",
+                    const std::string& path = "0,1,2,", const std::string& date = "2012-01-01",
+                    const std::string& id = "7") {
+    return "ID: " + id + "\nTitle: " + title + "\nEditdate: " + date + "\nClassName: " + path +
+           "\n\n" + body + "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tool, StoreToolBadSource,
+    testing::Values(
+        BadSource{"TitleOver50", "articles/0007.txt", article(times("长", 51)),
+                  "0007.txt:2:", "titles have 2 to 32"},
+        BadSource{"TitleOf33", "articles/0007.txt", article(std::string(33, 'a')),
+                  "0007.txt:2:", "titles have 2 to 32"},
+        BadSource{"DuplicateTitle", "articles/0007.txt", article("感冒"),
+                  "0007.txt:2:", "already used by 0003.txt"},
+        BadSource{"DuplicateTitleOtherCase", "articles/0007.txt", article("abc 综合征"),
+                  "0007.txt:2:", "already used by 0005.txt"},
+        BadSource{"TitleWithQuestionMark", "articles/0007.txt", article("为什么?"),
+                  "0007.txt:2:", "file name cannot hold"},
+        BadSource{"TitleWithSlash", "articles/0007.txt", article("甲/乙"),
+                  "0007.txt:2:", "file name cannot hold"},
+        BadSource{"UnknownCategory", "articles/0007.txt", article("新病", "正文", "0,1,20,"),
+                  "0007.txt:4:", "unknown category 0,1,20,"},
+        BadSource{"ZeroByteInBody", "articles/0007.txt",
+                  article("新病", std::string("第一行\n第二") + '\0' + "行"),
+                  "0007.txt:7:", "zero byte"},
+        BadSource{"CharacterOutsideGbk", "articles/0007.txt",
+                  article("新病", "正文\n笑\xF0\x9F\x98\x80"), "0007.txt:7:", "cannot represent"},
+        BadSource{"HashInBody", "articles/0007.txt", article("新病", "a#b"), "0007.txt:6:", "#"},
+        BadSource{"HeaderWithoutColon", "articles/0007.txt",
+                  "ID: 7\nTitle 新病\nEditdate: 2012-01-01\nClassName: 0,1,2,\n\nx\n",
+                  "0007.txt:2:", "Key: value"},
+        BadSource{"BadDate", "articles/0007.txt", article("新病", "x", "0,1,2,", "2012-02-30"),
+                  "0007.txt:3:", "YYYY-MM-DD"},
+        BadSource{"IdNotTheFileName", "articles/0007.txt",
+                  article("新病", "x", "0,1,2,", "2012-01-01", "8"),
+                  "0007.txt:1:", "does not match the file name"},
+        BadSource{"MissingHeader", "articles/0007.txt", "ID: 7\nTitle: 新病\n\nx\n",
+                  "0007.txt:3:", "header has no"},
+        BadSource{"CategoryLineShort", "categories.tsv", std::string(kCategories) + "5\t儿科\t1\n",
+                  "categories.tsv:5:", "6 tab-separated"},
+        BadSource{"NoCreatedDate", "store.conf", "# nothing\n",
+                  "store.conf:1:", "no created date"}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.what); });
+
+class StoreToolCommands : public testing::Test {
+protected:
+    void SetUp() override {
+        writeSources(dir_.path() / "src");
+        store_ = (dir_.path() / "data.mdb").string();
+        ASSERT_EQ(
+            tool("build " + quote((dir_.path() / "src").string()) + " -o " + quote(store_), dir_)
+                .exit,
+            0);
+    }
+    TempDir dir_;
+    std::string store_;
+};
+
+TEST_F(StoreToolCommands, HelpAndUsageErrors) {
+    EXPECT_EQ(tool("--help", dir_).exit, 0);
+    for (const char* c : {"build", "synth", "list", "show", "export", "verify", "decipher"}) {
+        const ToolRun r = tool(std::string(c) + " --help", dir_);
+        EXPECT_EQ(r.exit, 0) << c;
+        EXPECT_NE(r.out.find("Usage: veltrano-store " + std::string(c)), std::string::npos) << c;
+    }
+    EXPECT_EQ(tool("", dir_).exit, 2);
+    EXPECT_EQ(tool("frobnicate", dir_).exit, 2);
+    EXPECT_EQ(tool("build", dir_).exit, 2);
+    EXPECT_EQ(tool("export " + quote(store_) + " Article --format xml", dir_).exit, 2);
+    EXPECT_EQ(tool("synth -o x.mdb --articles many", dir_).exit, 2);
+    EXPECT_EQ(tool("list " + quote(store_) + " --bogus", dir_).exit, 2);
+}
+
+TEST_F(StoreToolCommands, ListShowsTablesColumnsAndIndexes) {
+    const ToolRun all = tool("list " + quote(store_), dir_);
+    ASSERT_EQ(all.exit, 0) << all.err;
+    EXPECT_EQ(all.out,
+              "Article\t2 rows\t5 columns\nClass\t3 rows\t8 columns\ndata\t1 rows\t1 columns\n");
+    const ToolRun one = tool("list " + quote(store_) + " Article", dir_);
+    ASSERT_EQ(one.exit, 0) << one.err;
+    EXPECT_NE(one.out.find("1\tTitle\tText(50)\tcompressed\tsort 2052"), std::string::npos)
+        << one.out;
+    EXPECT_NE(one.out.find("index PrimaryKey (ID) primary key"), std::string::npos) << one.out;
+    EXPECT_EQ(tool("list " + quote(store_) + " Nope", dir_).exit, 1);
+}
+
+TEST_F(StoreToolCommands, ShowDeciphersABody) {
+    const ToolRun r = tool("show " + quote(store_) + " 5", dir_);
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.out, "【病因】不明。\n");
+    const ToolRun missing = tool("show " + quote(store_) + " 4", dir_);
+    EXPECT_EQ(missing.exit, 1);
+    EXPECT_NE(missing.err.find("no article with ID 4"), std::string::npos);
+}
+
+TEST_F(StoreToolCommands, ExportsCsvAndJson) {
+    const ToolRun csv = tool("export " + quote(store_) + " Class --format csv", dir_);
+    ASSERT_EQ(csv.exit, 0) << csv.err;
+    EXPECT_EQ(csv.out,
+              "Classid,ClassName,ParentID,ClassOrderId,ClassCon,ClassIDPath,ClassUrl,ClassWrite\r\n"
+              "1,疾病百科,0,10,疾病百科,\"0,1,\",,0\r\n"
+              "2,内科疾病,1,1,内科疾病,\"0,1,2,\",,1\r\n"
+              "4,外科疾病,1,2,外科疾病,\"0,1,4,\",,1\r\n");
+    const ToolRun json = tool("export " + quote(store_) + " Article --format json", dir_);
+    ASSERT_EQ(json.exit, 0) << json.err;
+    EXPECT_NE(json.out.find("{\"ID\": 3, \"Title\": \"感冒\", \"Content\": \""), std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("\"Editdate\": \"2011-12-31 00:00:00\", \"ClassName\": \"0,1,4,\"}"),
+              std::string::npos)
+        << json.out;
+}
+
+TEST_F(StoreToolCommands, VerifyPassesAGoodFileAndFailsADamagedOne) {
+    const ToolRun ok = tool("verify " + quote(store_), dir_);
+    EXPECT_EQ(ok.exit, 0) << ok.err;
+    EXPECT_NE(ok.out.find("ok: 7 tables"), std::string::npos) << ok.out;
+
+    std::string bytes = slurp(store_);
+    const fs::path cut = dir_.path() / "cut.mdb";
+    spit(cut, bytes.substr(0, bytes.size() / 2));
+    const ToolRun bad = tool("verify " + quote(cut.string()), dir_);
+    EXPECT_EQ(bad.exit, 1);
+    EXPECT_NE(bad.err.find("veltrano-store: "), std::string::npos);
+
+    const fs::path foreign = dir_.path() / "foreign.mdb";
+    spit(foreign, std::string(8192, 'x'));
+    EXPECT_EQ(tool("verify " + quote(foreign.string()), dir_).exit, 1);
+    EXPECT_EQ(tool("verify " + quote((dir_.path() / "absent.mdb").string()), dir_).exit, 1);
+}
+
+TEST_F(StoreToolCommands, DecipherReadsHexFromStandardInput) {
+    const auto t = jet::Database::open(store_).readTable("Article");
+    const auto& hex = std::get<std::u16string>(t.rows[1][2]);
+    const ToolRun r = tool("decipher", dir_, std::string(hex.begin(), hex.end()) + "\n");
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.out, "【病因】不明。\n");
+    // Another key gives something else, never an error.
+    const ToolRun other = tool("decipher --key 1234567", dir_, std::string(hex.begin(), hex.end()));
+    EXPECT_EQ(other.exit, 0);
+    EXPECT_NE(other.out, r.out);
+}
+
+}  // namespace
