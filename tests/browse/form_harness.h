@@ -1,0 +1,195 @@
+// The main window in a temporary executable folder, with a chosen store and desktop services that
+// record what the window asks of them, for the browsing, viewer and link tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/form1.h"
+#include "app/settings.h"
+#include "platform/seams.h"
+#include "store/dataset.h"
+#include "store/jet/article_store.h"
+#include "store/jet/writer.h"
+
+namespace harness {
+
+inline const QString kShippedShapeStore =
+    QStringLiteral(VELTRANO_BINARY_DIR "/fixtures/shipped-shape.mdb");
+
+// Everything the window asked of the desktop, in order: "message:<text>", "open:<address>",
+// "navigate:<address>".
+struct DesktopLog {
+    QStringList events;
+    QStringList filtered(const QString& kind) const {
+        QStringList out;
+        for (const QString& e : events)
+            if (e.startsWith(kind + u':')) out << e.mid(kind.size() + 1);
+        return out;
+    }
+    QStringList messages() const { return filtered(QStringLiteral("message")); }
+    QStringList opened() const { return filtered(QStringLiteral("open")); }
+    QStringList navigations() const { return filtered(QStringLiteral("navigate")); }
+};
+
+struct LoggingMessageBox : MessageBoxSeam {
+    explicit LoggingMessageBox(std::shared_ptr<DesktopLog> l) : log(std::move(l)) {}
+    void show(const QString& text) override { log->events << QStringLiteral("message:") + text; }
+    std::shared_ptr<DesktopLog> log;
+};
+
+struct LoggingShell : ShellSeam {
+    explicit LoggingShell(std::shared_ptr<DesktopLog> l) : log(std::move(l)) {}
+    void openAddress(const QString& address) override {
+        log->events << QStringLiteral("open:") + address;
+    }
+    std::shared_ptr<DesktopLog> log;
+};
+
+struct FixedConnectivity : ConnectivitySeam {
+    bool online = false;
+    bool isOnline() override { return online; }
+};
+
+class LoggingBrowser : public WebBrowser {
+public:
+    LoggingBrowser(QWidget* parent, std::shared_ptr<DesktopLog> log)
+        : WebBrowser(parent), log_(std::move(log)) {
+        setFocusPolicy(Qt::StrongFocus);
+    }
+    void Navigate(const QString& address) override {
+        log_->events << QStringLiteral("navigate:") + address;
+    }
+
+private:
+    std::shared_ptr<DesktopLog> log_;
+};
+
+// One article of a hand-made store.
+struct Article {
+    std::int32_t id;
+    std::u16string title;
+    std::string content;  // stored hex text
+    std::u16string classPath;
+};
+
+struct Category {
+    std::int32_t id;
+    std::u16string name;
+    std::u16string path;
+};
+
+// Writes a store with these rows; `adjust` may change the spec before it is written.
+inline void WriteStore(const QString& file, const std::vector<Article>& articles,
+                       const std::vector<Category>& categories,
+                       const std::function<void(jet::DatabaseSpec&)>& adjust = {}) {
+    std::vector<jet::ArticleRecord> articleRecords;
+    for (const Article& a : articles)
+        articleRecords.push_back({a.id, a.title, a.content, jet::DateTime{41294.0}, a.classPath});
+    std::vector<jet::CategoryRecord> categoryRecords;
+    std::int32_t order = 1;
+    for (const Category& c : categories)
+        categoryRecords.push_back({c.id, c.name, 1, order++, c.name, c.path, u"", true});
+    jet::DatabaseSpec spec = jet::buildArticleStoreSpec(
+        jet::DateTime{41294.0}, std::move(articleRecords), std::move(categoryRecords));
+    if (adjust) adjust(spec);
+    const jet::Bytes bytes = jet::writeDatabase(spec);
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())),
+        static_cast<qint64>(bytes.size()));
+}
+
+class FormTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(exeDir_.isValid());
+        settings_.supportHost = "support.test";
+        settings_.officialHost = "official.test";
+        settings_.partnerHost = "partner.test";
+    }
+
+    QString ExeDir() const { return exeDir_.path(); }
+    QString DatabaseFile() const { return exeDir_.filePath(QStringLiteral("data.mdb")); }
+    QString PageFolder() const { return exeDir_.filePath(QStringLiteral("Temp")); }
+
+    void StartOn(const std::vector<Article>& articles, const std::vector<Category>& categories,
+                 const std::function<void(jet::DatabaseSpec&)>& adjust = {}) {
+        WriteStore(DatabaseFile(), articles, categories, adjust);
+        Start();
+    }
+
+    void Start() {
+        PlatformSeams seams;
+        seams.messageBox = std::make_shared<LoggingMessageBox>(log_);
+        seams.shell = std::make_shared<LoggingShell>(log_);
+        seams.connectivity = connectivity_;
+        seams.makeWebBrowser =
+            makeWebBrowser_ ? makeWebBrowser_ : [log = log_](QWidget* parent, const QString&) {
+                return static_cast<WebBrowser*>(new LoggingBrowser(parent, log));
+            };
+        form_ = std::make_unique<TForm1>(settings_, ExeDir(), seams);
+    }
+
+    TForm1& form() { return *form_; }
+    store::Query& list() { return *form_->ADOQuery1; }
+
+    // Values of one field over the whole current list, from the list query itself.
+    QStringList Column(int field) {
+        QStringList values;
+        for (int row = 0; row < list().RecordCount(); ++row)
+            values << QString::fromStdU16String(list().RowText(row, field));
+        return values;
+    }
+
+    // Headers of the visible grid columns, in lower case (the provider decides the spelling).
+    QStringList VisibleColumnTitles() {
+        QStringList titles;
+        for (int i = 0; i < form_->DBGrid1->ColumnCount(); ++i)
+            if (form_->DBGrid1->ColumnVisible(i))
+                titles << form_->DBGrid1->ColumnTitle(i).toLower();
+        return titles;
+    }
+
+    // One wheel message to the grid, as the mouse would send it.
+    void Wheel(int delta) {
+        QWidget* target = form_->DBGrid1->viewport();
+        const QPointF at(10, 10);
+        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &event);
+    }
+
+    QTemporaryDir exeDir_;
+    Settings settings_;
+    std::shared_ptr<DesktopLog> log_ = std::make_shared<DesktopLog>();
+    std::shared_ptr<FixedConnectivity> connectivity_ = std::make_shared<FixedConnectivity>();
+    std::function<WebBrowser*(QWidget*, const QString&)> makeWebBrowser_;
+    std::unique_ptr<TForm1> form_;
+};
+
+// The window started on a copy of the shipped-shape store.
+class ShippedShapeTest : public FormTest {
+protected:
+    void SetUp() override {
+        FormTest::SetUp();
+        if (!QFile::exists(kShippedShapeStore))
+            GTEST_SKIP() << "the shipped-shape store is missing: build veltrano_synth_shipped";
+        ASSERT_TRUE(QFile::copy(kShippedShapeStore, DatabaseFile()));
+        Start();
+        ASSERT_FALSE(form().StartUpFailed()) << log_->messages().join(u'|').toStdString();
+    }
+};
+
+}  // namespace harness

@@ -1,0 +1,99 @@
+// Wheel navigation in the article grid once start-up has replaced the grid's window procedure.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTest>
+
+#include "tests/browse/form_harness.h"
+
+using harness::FormTest;
+using harness::ShippedShapeTest;
+
+TEST_F(ShippedShapeTest, EachWheelMessageMovesOneRecord) {
+    struct Step {
+        int delta;
+        int recNoAfter;
+    };
+    // From the first record: toward the user is forward, away and zero are back; the size of the
+    // turn never matters.
+    const Step steps[] = {
+        {120, 1},  // first record: nowhere to go back to
+        {-120, 2}, {-120, 3}, {-240, 4}, {-1, 5},    {-32768, 6}, {120, 5},
+        {0, 4},    {240, 3},  {1, 2},    {32767, 1}, {0, 1},
+    };
+    for (const auto& step : steps) {
+        Wheel(step.delta);
+        EXPECT_EQ(list().RecNo(), step.recNoAfter) << step.delta;
+        EXPECT_EQ(form().DBGrid1->CurrentRow(), step.recNoAfter - 1) << step.delta;
+    }
+    list().Last();
+    Wheel(-120);
+    EXPECT_EQ(list().RecNo(), 991);
+    Wheel(120);
+    EXPECT_EQ(list().RecNo(), 990);
+    // Wheel moves render nothing and report nothing.
+    EXPECT_TRUE(log_->navigations().size() == 1);  // the start page only
+    EXPECT_TRUE(log_->messages().isEmpty());
+    EXPECT_FALSE(QFile::exists(PageFolder()));
+}
+
+TEST_F(ShippedShapeTest, WheelFollowsWhateverTheListHolds) {
+    form().searchkeyword->setText(QStringLiteral("SARS"));
+    form().Button_SearchClick();
+    ASSERT_EQ(list().RecordCount(), 1);
+    Wheel(-120);
+    Wheel(120);
+    EXPECT_EQ(list().RecNo(), 1);
+    EXPECT_TRUE(log_->messages().isEmpty());
+}
+
+TEST_F(ShippedShapeTest, OtherEventsStillReachTheGrid) {
+    form().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
+    // A click selects the row and opens its article.
+    const QRect cell = form().DBGrid1->visualRect(form().DBGrid1->model()->index(2, 1));
+    QTest::mouseClick(form().DBGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    EXPECT_EQ(list().RecNo(), 3);
+    ASSERT_EQ(log_->navigations().size(), 2);
+    EXPECT_TRUE(log_->navigations().back().endsWith(
+        form().DBGrid1->Fields(1).value_or(QStringLiteral("?")) + QStringLiteral(".htm")));
+    // Keys move the row too, without opening anything.
+    form().DBGrid1->setFocus();
+    QTest::keyClick(form().DBGrid1, Qt::Key_Down);
+    EXPECT_EQ(list().RecNo(), 4);
+    EXPECT_EQ(log_->navigations().size(), 2);
+}
+
+TEST_F(FormTest, WheelOnAnEmptyListChangesNothing) {
+    StartOn({}, {{1, u"根", u"0,1,"}});
+    ASSERT_FALSE(form().StartUpFailed());
+    Wheel(-120);
+    Wheel(120);
+    Wheel(0);
+    EXPECT_EQ(list().RecordCount(), 0);
+    EXPECT_TRUE(log_->messages().isEmpty());
+}
+
+TEST_F(FormTest, WheelOnAClosedListGivesTheErrorReport) {
+    StartOn({{1, u"甲", "", u"0,1,2,"}}, {{1, u"根", u"0,1,"}});
+    ASSERT_FALSE(form().StartUpFailed());
+    list().Close();
+    Wheel(-120);
+    EXPECT_EQ(log_->messages().size(), 1);
+}
+
+TEST_F(FormTest, FailedStartUpKeepsTheGridsOwnWheel) {
+    // A store without the Class table fails at the category load, after the list was filled.
+    StartOn({{1, u"甲", "", u"0,1,2,"}, {2, u"乙", "", u"0,1,2,"}}, {},
+            [](jet::DatabaseSpec& spec) {
+                std::erase_if(spec.tables, [](const jet::Table& t) { return t.name == "Class"; });
+            });
+    ASSERT_TRUE(form().StartUpFailed());
+    const qsizetype messagesBefore = log_->messages().size();
+    const auto position = [&] { return list().Active() ? list().RecNo() : -1; };
+    const int before = position();
+    Wheel(-120);
+    // The grid's own wheel scrolls the view: the record stays and nothing is reported.
+    EXPECT_EQ(position(), before);
+    EXPECT_EQ(log_->messages().size(), messagesBefore);
+}
