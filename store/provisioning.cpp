@@ -1,0 +1,50 @@
+#include "store/provisioning.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <filesystem>
+#include <system_error>
+
+#include "store/connection_string.h"
+#include "store/res.h"
+
+namespace {
+
+const QString kDatabaseName = QStringLiteral("data.mdb");
+
+}  // namespace
+
+QString resolveDatabasePath(const QString& exeDir) {
+    const QDir dir(exeDir);
+    const QStringList entries = dir.entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    QString found;
+    for (const QString& entry : entries) {
+        if (entry.compare(kDatabaseName, Qt::CaseInsensitive) != 0) continue;
+        if (entry == kDatabaseName) return dir.filePath(entry);
+        if (found.isEmpty()) found = entry;
+    }
+    return dir.filePath(found.isEmpty() ? kDatabaseName : found);
+}
+
+void ensureDatabaseFile(const QString& path) {
+    if (QFileInfo(path).isFile()) return;
+    ExtractResourceToFile(QStringLiteral("data"), QStringLiteral("mdb"), path);
+}
+
+QString connectionStringFor(const QString& path) {
+    return QString::fromStdU16String(store::composeConnectionString(path.toStdU16String()));
+}
+
+void deleteDatabaseFile(const QString& path) noexcept {
+    try {
+        const std::filesystem::path p(path.toStdU16String());
+        std::error_code ec;
+        const auto status = std::filesystem::symlink_status(p, ec);
+        if (ec) return;
+        if (std::filesystem::is_regular_file(status) || std::filesystem::is_symlink(status))
+            std::filesystem::remove(p, ec);
+    } catch (...) {
+        // Nothing to report: the caller goes on either way.
+    }
+}
