@@ -205,12 +205,31 @@ void BM_Sqlite_CategoryPick(benchmark::State& state) {
     report(state, rows);
 }
 
+// What the steady-state figures leave out: the first search on a fresh connection, which also
+// builds the table's folded text and sort keys (the rows themselves are already in memory).
+void BM_Ours_FirstSearchOnAFreshConnection(benchmark::State& state) {
+    const auto tables = std::make_shared<store::MemoryTables>(std::vector<jet::Table>{articles()});
+    const std::u16string pattern = store::schema::keywordPattern(kKeyword);
+    int rows = 0;
+    for (auto _ : state) {
+        store::Connection connection(store::memoryOpener(tables));
+        connection.SetConnectionString(store::composeConnectionString(u"/bench/data.mdb"));
+        store::Query query(connection);
+        query.SQL().Add(store::schema::kSelectArticlesByTitle);
+        query.SetParameter(pattern);
+        query.Open();
+        rows = query.RecordCount();
+    }
+    report(state, rows);
+}
+
 BENCHMARK(BM_Ours_Refresh)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sqlite_Refresh)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Ours_KeywordSearch)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sqlite_KeywordSearch)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Ours_CategoryPick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sqlite_CategoryPick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Ours_FirstSearchOnAFreshConnection)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -223,6 +242,7 @@ int main(int argc, char** argv) {
     reporter.printRatio("BM_Ours_Refresh", "BM_Sqlite_Refresh");
     reporter.printRatio("BM_Ours_KeywordSearch", "BM_Sqlite_KeywordSearch");
     reporter.printRatio("BM_Ours_CategoryPick", "BM_Sqlite_CategoryPick");
+    reporter.printRatio("BM_Ours_FirstSearchOnAFreshConnection", "BM_Sqlite_KeywordSearch");
     std::printf("goal: each ratio at most 0.5\n");
     benchmark::Shutdown();
     return 0;
