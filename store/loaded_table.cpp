@@ -52,10 +52,22 @@ LoadedTable::LoadedTable(std::shared_ptr<const jet::Table> rows) : table(std::mo
         const jet::ColumnType type = table->columns[c].type;
         if (type == jet::ColumnType::Text) {
             auto col = std::make_unique<FoldedTextColumn>();
+            col->chars.reserve(count * 8);
             col->begin.reserve(count + 1);
-            col->kind.reserve(count);
             col->begin.push_back(0);
-            for (std::size_t r = 0; r < count; ++r) {
+            col->kind.reserve(count);
+            folded[c] = std::move(col);
+        } else if (isNumberType(type)) {
+            auto col = std::make_unique<NumberColumn>();
+            col->value.resize(count);
+            col->rank.resize(count);
+            numbers[c] = std::move(col);
+        }
+    }
+    // One pass over the rows, row by row, for every column at once.
+    for (std::size_t r = 0; r < count; ++r) {
+        for (std::size_t c = 0; c < columns; ++c) {
+            if (FoldedTextColumn* col = folded[c].get()) {
                 const jet::Value& v = value(r, c);
                 if (const auto* s = std::get_if<std::u16string>(&v)) {
                     for (char16_t ch : *s) col->chars.push_back(foldChar(ch));
@@ -68,23 +80,16 @@ LoadedTable::LoadedTable(std::shared_ptr<const jet::Table> rows) : table(std::mo
                 if (col->chars.size() > std::numeric_limits<std::uint32_t>::max())
                     throw Error("the table \"" + table->name + "\" holds too much text");
                 col->begin.push_back(static_cast<std::uint32_t>(col->chars.size()));
-            }
-            folded[c] = std::move(col);
-        } else if (isNumberType(type)) {
-            auto col = std::make_unique<NumberColumn>();
-            col->value.resize(count);
-            col->rank.resize(count);
-            for (std::size_t r = 0; r < count; ++r) {
+            } else if (NumberColumn* num = numbers[c].get()) {
                 const jet::Value& v = value(r, c);
                 if (std::holds_alternative<std::monostate>(v)) {
-                    col->rank[r] = 0;
-                } else if (numberOf(v, col->value[r])) {
-                    col->rank[r] = 1;
+                    num->rank[r] = 0;
+                } else if (numberOf(v, num->value[r])) {
+                    num->rank[r] = 1;
                 } else {
-                    col->rank[r] = 2;
+                    num->rank[r] = 2;
                 }
             }
-            numbers[c] = std::move(col);
         }
     }
 }
