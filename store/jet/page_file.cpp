@@ -6,7 +6,7 @@
 
 namespace jet::detail {
 
-PageFile::PageFile(std::vector<std::uint8_t> bytes)
+PageFile::PageFile(FileBuffer bytes)
     : bytes_(std::move(bytes)), pageCount_(static_cast<std::uint32_t>(bytes_.size() / kPageSize)) {}
 
 ByteSpan PageFile::page(std::uint32_t page, std::uint32_t from) const {
@@ -14,7 +14,7 @@ ByteSpan PageFile::page(std::uint32_t page, std::uint32_t from) const {
         failPage(from, "refers to page " + std::to_string(page) + ", past the end of the file (" +
                            std::to_string(pageCount_) + " pages)");
     }
-    return ByteSpan(bytes_.data() + static_cast<std::size_t>(page) * kPageSize, kPageSize);
+    return bytes_.bytes().subspan(static_cast<std::size_t>(page) * kPageSize, kPageSize);
 }
 
 }  // namespace jet::detail

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "store/jet/bytes.h"
+#include "store/jet/file_buffer.h"
 
 namespace jet::detail {
 
@@ -15,17 +16,18 @@ class PageFile {
 public:
     PageFile() = default;
     // The size must already be a whole number of pages.
-    explicit PageFile(std::vector<std::uint8_t> bytes);
+    explicit PageFile(FileBuffer bytes);
 
     std::uint32_t pageCount() const { return pageCount_; }
     std::size_t size() const { return bytes_.size(); }
+    ByteSpan bytes() const { return bytes_.bytes(); }
     bool contains(std::uint32_t page) const { return page < pageCount_; }
 
     // Throws naming `from` (the page that referred to it) when the page is past the end.
     ByteSpan page(std::uint32_t page, std::uint32_t from) const;
 
 private:
-    std::vector<std::uint8_t> bytes_;
+    FileBuffer bytes_;
     std::uint32_t pageCount_ = 0;
 };
 

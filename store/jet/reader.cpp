@@ -1,10 +1,7 @@
 #include "store/jet/reader.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-
 #include "store/jet/errors.h"
+#include "store/jet/file_buffer.h"
 #include "store/jet/header.h"
 #include "store/jet/page_file.h"
 #include "store/jet/table_def.h"
@@ -106,26 +103,24 @@ struct Database::Impl {
     }
 };
 
+namespace {
+
+std::shared_ptr<Database::Impl> load(detail::FileBuffer buffer) {
+    auto impl = std::make_shared<Database::Impl>();
+    impl->header = detail::readHeader(buffer.bytes());
+    impl->file = detail::PageFile(std::move(buffer));
+    impl->readCatalog();
+    return impl;
+}
+
+}  // namespace
+
 Database Database::open(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw Error("cannot open " + path.string() + ": " + std::strerror(errno));
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) throw Error("cannot read " + path.string());
-    in.seekg(0, std::ios::beg);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-        throw Error("cannot read " + path.string());
-    }
-    return fromBytes(std::move(bytes));
+    return Database(load(detail::FileBuffer::read(path)));
 }
 
 Database Database::fromBytes(std::vector<std::uint8_t> bytes) {
-    auto impl = std::make_shared<Impl>();
-    impl->header = detail::readHeader(bytes);
-    impl->file = detail::PageFile(std::move(bytes));
-    impl->readCatalog();
-    return Database(std::move(impl));
+    return Database(load(detail::FileBuffer(std::move(bytes))));
 }
 
 std::vector<std::string> Database::tableNames() const {
