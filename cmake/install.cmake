@@ -38,10 +38,10 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "http://${VELTRANO_OFFICIAL_HOST}/")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://${VELTRANO_OFFICIAL_HOST}/")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "${PROJECT_DESCRIPTION}\nVeltrano carries its articles in a database inside the program. Read the\ntitles newest first, narrow them by a keyword or a category, and read an\narticle by clicking its title.")
-# Libraries come from dpkg-shlibdeps; these are loaded at run time and it cannot see them.
+    "Veltrano carries its articles in a database inside the program. Read the\ntitles newest first, narrow them by a keyword or a category, and read an\narticle by clicking its title.")
+# Libraries come from dpkg-shlibdeps; the CJK fonts the window's texts are drawn in it cannot see.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6webenginecore6-bin, fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk")
 include(CPack)
