@@ -25,7 +25,6 @@ public:
         if (bytes > totalLeft_) fail(page);
         totalLeft_ -= bytes;
     }
-    std::size_t payloadLeft() const { return payloadLeft_; }
 
 private:
     [[noreturn]] static void fail(std::uint32_t page) {

@@ -36,7 +36,7 @@ ByteSpan readLongValue(const PageFile& file, ByteSpan field, std::uint32_t page,
     const std::uint32_t length = u24le(field.data());
     const std::uint8_t kind = field[3];
     const std::uint32_t pointer = u32le(field.data() + 4);
-    if (length > budget.payloadLeft() || length > file.size()) {
+    if (length > file.size()) {
         failPage(page, "a long value claims " + std::to_string(length) +
                            " bytes, more than the file can hold");
     }

@@ -1,10 +1,12 @@
 // Damaged, truncated, foreign and unsupported files: each gives one clean error naming the page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
 #include "store/jet/reader.h"
+#include "store/jet/writer.h"
 #include "tests/jet/sample_files.h"
 
 namespace {
@@ -257,6 +259,41 @@ TEST(DamagedFile, DamageInOneTableLeavesTheOthersReadable) {
     const auto db = jet::Database::fromBytes(std::move(f.bytes()));
     EXPECT_THROW((void)db.readTable("Sample"), jet::Error);
     EXPECT_EQ(db.readTable("Other").rows.size(), 2u);
+}
+
+TEST(DamagedFile, ManyRowsPointingAtOneLongValueAreCapped) {
+    // 300 rows whose memo headers all name the same 400,000-byte chain: 120 MB of text from a
+    // file a hundred times smaller must end in an error, not in an allocation of that size.
+    jet::Table t;
+    t.name = "Repeat";
+    jet::Column memo;
+    memo.name = "Body";
+    memo.type = jet::ColumnType::Memo;
+    t.columns.push_back(memo);
+    t.rows.push_back({std::u16string(200000, u'z')});
+    for (int i = 0; i < 300; ++i) t.rows.push_back({std::u16string(u"x")});
+    jet::DatabaseSpec spec;
+    spec.created = jet::DateTime{41275.25};
+    spec.tables.push_back(t);
+    FileEdit f(jet::writeDatabase(spec));
+
+    const std::uint8_t chain[] = {0x80, 0x1A, 0x06, 0x00};    // 400,000 bytes, chained
+    const std::uint8_t inlineX[] = {0x02, 0x00, 0x00, 0x80};  // 2 bytes, inline
+    auto& b = f.bytes();
+    const auto big = std::search(b.begin(), b.end(), std::begin(chain), std::end(chain));
+    ASSERT_NE(big, b.end());
+    const std::vector<std::uint8_t> header(big, big + 12);
+    std::size_t patched = 0;
+    for (auto at = b.begin();
+         (at = std::search(at, b.end(), std::begin(inlineX), std::end(inlineX))) != b.end(); ++at) {
+        if (at[12] != 'x' || at[13] != 0) continue;
+        std::copy(header.begin(), header.end(), at);
+        ++patched;
+    }
+    ASSERT_EQ(patched, 300u);
+    const Verdict v = readEverything(std::move(b));
+    ASSERT_TRUE(v.threw);
+    EXPECT_NE(v.message.find("more than the file could hold"), std::string::npos) << v.message;
 }
 
 TEST(RowFlags, DeletedRowIsSkipped) {

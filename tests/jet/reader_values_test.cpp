@@ -75,6 +75,7 @@ TEST(ReaderValues, OpenReadsFromAPath) {
     EXPECT_EQ(jet::Database::open(path).readTable("Other").rows.size(), 2u);
     std::filesystem::remove(path);
     EXPECT_THROW((void)jet::Database::open(path), jet::Error);
+    EXPECT_THROW((void)jet::Database::open(std::filesystem::temp_directory_path()), jet::Error);
 }
 
 // Our written files through the independent readers.
