@@ -86,9 +86,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("BM_ArticleOurProcess", "BM_ArticleMdbExportProcess");
-    reporter.printRatio("BM_ArticleInProcess", "BM_ArticleMdbExportProcess");
-    reporter.printRatio("BM_ArticleOurProcess", "BM_ArticleMdbReaderProcess");
+    reporter.printRatio("BM_ArticleOurProcess/real_time", "BM_ArticleMdbExportProcess/real_time");
+    reporter.printRatio("BM_ArticleInProcess/real_time", "BM_ArticleMdbExportProcess/real_time");
+    reporter.printRatio("BM_ArticleOurProcess/real_time", "BM_ArticleMdbReaderProcess/real_time");
     std::printf("goal: our whole process at most 0.3 x mdb-export's\n");
     benchmark::Shutdown();
     return 0;
