@@ -9,6 +9,7 @@ namespace {
 
 void appendUcs2(std::u16string& out, const std::uint8_t* p, std::size_t bytes) {
     const std::size_t chars = bytes / 2;
+    if (chars == 0) return;  // an empty value's bytes may have no address at all
     const std::size_t old = out.size();
     out.resize(old + chars);
     if constexpr (std::endian::native == std::endian::little) {

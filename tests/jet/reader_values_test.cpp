@@ -1,6 +1,7 @@
 // What the reader gives back for files our writer made, and its text and header helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -40,6 +41,19 @@ TEST(ReaderValues, SampleTableComesBackValueForValue) {
     }
     // The 50,000-character memo spans 25 long-value pages and comes back whole.
     EXPECT_EQ(std::get<std::u16string>(t.rows[2][12]).size(), 50000u);
+}
+
+TEST(ReaderValues, ChainedLongValueOfLengthZeroIsEmpty) {
+    // Found by the fuzzer: an empty chain must not hand a null pointer to the text decoder.
+    jettest::FileEdit f(jettest::sampleFile());
+    const std::uint8_t chain[] = {0xA0, 0x86, 0x01, 0x00};  // the 100,000-byte Body of row 3
+    auto& b = f.bytes();
+    const auto at = std::search(b.begin(), b.end(), std::begin(chain), std::end(chain));
+    ASSERT_NE(at, b.end());
+    std::fill(at, at + 3, std::uint8_t{0});
+    const auto rows = jet::Database::fromBytes(std::move(b)).readTable("Sample").rows;
+    EXPECT_EQ(std::get<std::u16string>(rows[2][12]), u"");
+    EXPECT_EQ(jet::detail::decodeText({}), u"");
 }
 
 TEST(ReaderValues, CatalogNamesAndLookups) {
