@@ -25,7 +25,10 @@ public:
     std::vector<std::string> tableNames() const;
     // Any table of the catalog, system tables included; names compare ignoring ASCII case.
     bool hasTable(std::string_view name) const;
-    // Columns, indexes and all live rows. Throws Error when the table is absent or damaged.
+    // Columns, indexes and all live rows in page order. Throws Error when the table is absent or
+    // damaged. Deleted rows are skipped and moved (overflow) rows followed. Numeric values come
+    // back as their 17 stored bytes; the two undocumented column types of Access' own system
+    // tables (0x0D, 0x11) are reported as Binary.
     Table readTable(std::string_view name) const;
     // Columns and indexes only.
     Table readSchema(std::string_view name) const;
