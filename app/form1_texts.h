@@ -1,0 +1,26 @@
+// Fixed texts of the main window and the ones completed from the settings.
+#pragma once
+
+#include <QString>
+
+#include "app/settings.h"
+
+inline constexpr char kFontFamily[] = "宋体";
+
+// "技术支持：Drenmoor网 " + the support site's host.
+QString SupportLabelText(const Settings& settings);
+// "联系方式：" + the contact address.
+QString ContactLabelText(const Settings& settings);
+// "官方网站：Sorvani中国 " + the official site's host.
+QString OfficialLabelText(const Settings& settings);
+// "DrenmoorQQ群:" + the chat-group number.
+QString ChatGroupPanelText(const Settings& settings);
+
+// The ten lines of the update notes, joined by line breaks.
+QString UpdateNotesText();
+
+// The caption after start-up: caption, " ", version text, " [免费版]".
+QString CaptionWithVersion(const QString& caption, const QString& versionText);
+
+// The start-up failure's message, two lines joined by CR LF.
+QString StartUpFailureMessage();

@@ -1,0 +1,25 @@
+// Program entry: the application object, its title, the main window and the message loop.
+#include <QApplication>
+#include <QByteArray>
+
+#include "app/form1.h"
+#include "app/settings.h"
+#include "platform/real_seams.h"
+#include "platform/web_browser.h"
+
+int main(int argc, char** argv) {
+    CheckWebEngineSandbox();
+    // Places and sizes are in pixels as laid out; the window is not rescaled on dense screens.
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", QByteArray("0"));
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+    // The browser control's thread set-up (OLE on Windows) needs nothing beyond what Qt and
+    // QtWebEngine do for themselves here.
+    QApplication application(argc, argv);
+    // Only the name: a display name would be appended to the window's caption by Qt.
+    QApplication::setApplicationName(QStringLiteral("Veltrano"));
+
+    TForm1 form(Settings{}, QCoreApplication::applicationDirPath(), makeRealSeams());
+    form.show();
+    return application.exec();
+}

@@ -1,0 +1,301 @@
+// The window's life in a temporary executable folder: the first start writes the store, a present
+// file is used as it is, a bad one is deleted after the fixed message and the window closes two
+// seconds later, and every way of closing shuts down cleanly.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <filesystem>
+
+#include "app/form1.h"
+#include "app/settings.h"
+#include "store/dataset.h"
+#include "tests/app/fake_seams.h"
+
+namespace {
+
+const QString kBuiltStore = QStringLiteral(VELTRANO_BINARY_DIR "/resources/data.mdb");
+const QString kShippedShape = QStringLiteral(VELTRANO_BINARY_DIR "/fixtures/shipped-shape.mdb");
+const QString kFailureMessage = QStringLiteral(
+    "程序发生未知错误(请确认数据库的完整性),请联系客服！\r\n"
+    "系统将自行恢复原始数据库,请重新运行程序.");
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray randomBytes(qsizetype size) {
+    QByteArray bytes(size, '\0');
+    QRandomGenerator generator(20130120);
+    for (char& c : bytes) c = static_cast<char>(generator.bounded(256));
+    return bytes;
+}
+
+// Rows of Article in a store, counted by our own data-access layer.
+int articleCount(const QString& file) {
+    store::Connection connection;
+    connection.SetConnectionString(u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" +
+                                   file.toStdU16String() + u";Persist Security Info=False");
+    store::Query query(connection);
+    query.SQL().Add(u"Select * from Article");
+    query.Open();
+    return query.RecordCount();
+}
+
+class FormStartUp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(exe.isValid());
+        ASSERT_TRUE(QFile::exists(kBuiltStore)) << "the built store is missing";
+        settings.supportHost = "support.test";
+    }
+    QString path(const QString& tail) const { return exe.path() + QLatin1Char('/') + tail; }
+    QString databaseFile() const { return path(QStringLiteral("data.mdb")); }
+
+    std::unique_ptr<TForm1> start() {
+        return std::make_unique<TForm1>(settings, exe.path(), desktop.seams());
+    }
+    // Shows the window as main() would and waits for it to close by itself.
+    static void showAndWaitForClose(TForm1& form) {
+        form.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible(), 20000);
+    }
+    void expectFailurePath(TForm1& form) {
+        EXPECT_TRUE(form.StartUpFailed());
+        ASSERT_EQ(desktop.messages->shown.size(), 1);
+        EXPECT_EQ(desktop.messages->shown.front(), kFailureMessage);
+        EXPECT_TRUE(form.Timer_YanShiGuanBi->isActive());
+        EXPECT_EQ(form.Timer_YanShiGuanBi->interval(), 2000);
+    }
+    void expectSoundStart(TForm1& form) {
+        EXPECT_FALSE(form.StartUpFailed());
+        EXPECT_TRUE(desktop.messages->shown.isEmpty())
+            << desktop.messages->shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(form.Timer_YanShiGuanBi->isActive());
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Veltrano 1.1.20130120 [免费版]"));
+        EXPECT_EQ(form.StatusBar1->PanelText(0),
+                  QStringLiteral("共%1条信息").arg(articleCount(databaseFile())));
+    }
+
+    QTemporaryDir exe;
+    Settings settings;
+    FakeDesktop desktop;
+};
+
+TEST_F(FormStartUp, FirstStartWritesTheEmbeddedStoreAndOpensIt) {
+    auto form = start();
+    EXPECT_EQ(readAll(databaseFile()), readAll(kBuiltStore));
+    expectSoundStart(*form);
+    EXPECT_GT(articleCount(databaseFile()), 0);
+    EXPECT_EQ(form->ADOConnection1->ConnectionString(),
+              u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + databaseFile().toStdU16String() +
+                  u";Persist Security Info=False");
+    EXPECT_TRUE(form->ADOConnection1->Connected());
+    // Only the store was written next to the executable.
+    EXPECT_EQ(QDir(exe.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList{QStringLiteral("data.mdb")});
+}
+
+TEST_F(FormStartUp, TheStartPageIsChosenByTheConnectivityAnswer) {
+    for (const bool online : {false, true}) {
+        SCOPED_TRACE(online);
+        desktop.navigation->addresses.clear();
+        desktop.connectivity->calls = 0;
+        desktop.connectivity->online = online;
+        auto form = start();
+        EXPECT_EQ(desktop.connectivity->calls, 1);
+        ASSERT_EQ(desktop.navigation->addresses.size(), 1);
+        EXPECT_EQ(desktop.navigation->addresses.front(),
+                  online ? QStringLiteral("http://support.test/Data/Corvelle/Info.asp")
+                         : QStringLiteral("about:<head><title>说明</title><body>"
+                                          "我们会定期对软件和数据库进行更新，敬请关注。</body>"));
+        expectSoundStart(*form);
+    }
+}
+
+TEST_F(FormStartUp, APresentFileIsNeverReplaced) {
+    if (!QFile::exists(kShippedShape)) GTEST_SKIP() << "the shipped-shape store is not built";
+    const QByteArray other = readAll(kShippedShape);
+    ASSERT_NE(other, readAll(kBuiltStore));
+    writeAll(databaseFile(), other);
+    auto form = start();
+    expectSoundStart(*form);
+    EXPECT_EQ(readAll(databaseFile()), other);
+}
+
+TEST_F(FormStartUp, TheFileNameIgnoresCase) {
+    writeAll(path(QStringLiteral("DATA.MDB")), readAll(kBuiltStore));
+    auto form = start();
+    EXPECT_FALSE(form->StartUpFailed());
+    EXPECT_EQ(QDir(exe.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList{QStringLiteral("DATA.MDB")});
+}
+
+struct DamagedCase {
+    const char* name;
+    QByteArray (*bytes)(const QByteArray& store);
+};
+
+const DamagedCase kDamaged[] = {
+    {"empty", [](const QByteArray&) { return QByteArray(); }},
+    {"truncated mid-page", [](const QByteArray& store) { return store.left(3 * 4096 + 1000); }},
+    {"random bytes", [](const QByteArray&) { return randomBytes(16 * 4096); }},
+    {"valid header over garbage",
+     [](const QByteArray& store) { return store.left(4096) + randomBytes(store.size() - 4096); }},
+};
+
+TEST_F(FormStartUp, ADamagedFileIsDeletedAndTheNextStartRecovers) {
+    const QByteArray store = readAll(kBuiltStore);
+    for (const DamagedCase& damaged : kDamaged) {
+        SCOPED_TRACE(damaged.name);
+        desktop.messages->shown.clear();
+        writeAll(databaseFile(), damaged.bytes(store));
+
+        QElapsedTimer clock;
+        clock.start();
+        auto form = start();
+        expectFailurePath(*form);
+        EXPECT_FALSE(QFile::exists(databaseFile()));
+        showAndWaitForClose(*form);
+        EXPECT_GE(clock.elapsed(), 1800);  // closes no sooner than the timer allows
+
+        desktop.messages->shown.clear();
+        auto next = start();
+        expectSoundStart(*next);
+        EXPECT_EQ(readAll(databaseFile()), store);
+        next->close();
+        ASSERT_TRUE(QFile::remove(databaseFile()));
+    }
+}
+
+TEST_F(FormStartUp, AnUnreadableFileIsDeletedToo) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every file; run as another user for this case";
+    writeAll(databaseFile(), readAll(kBuiltStore));
+    ASSERT_TRUE(QFile::setPermissions(databaseFile(), QFileDevice::Permissions()));
+    auto form = start();
+    expectFailurePath(*form);
+    EXPECT_FALSE(QFile::exists(databaseFile()));
+}
+
+TEST_F(FormStartUp, AJetFileWithoutTheArticleTableFails) {
+    const QString empty = QStringLiteral(VELTRANO_SHARED_FIXTURES "/jet4/access2000-empty.mdb");
+    if (!QFile::exists(empty)) GTEST_SKIP() << "shared fixtures absent: " << empty.toStdString();
+    writeAll(databaseFile(), readAll(empty));
+    auto form = start();
+    expectFailurePath(*form);
+    EXPECT_FALSE(QFile::exists(databaseFile()));
+}
+
+TEST_F(FormStartUp, AFailingStartPageTakesTheFailurePathAndDeletesASoundFile) {
+    writeAll(databaseFile(), readAll(kBuiltStore));
+    desktop.navigation->fail = true;
+    auto form = start();
+    expectFailurePath(*form);
+    EXPECT_FALSE(QFile::exists(databaseFile()));
+    // The caption was set before the failure; nothing after it ran.
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Veltrano 1.1.20130120 [免费版]"));
+    EXPECT_EQ(form->StatusBar1->PanelText(0), QString());
+    EXPECT_FALSE(form->ADOQuery1->Active());
+    showAndWaitForClose(*form);
+}
+
+TEST_F(FormStartUp, AFolderNamedLikeTheStoreIsNeverDeleted) {
+    ASSERT_TRUE(QDir(exe.path()).mkdir(QStringLiteral("data.mdb")));
+    writeAll(path(QStringLiteral("data.mdb/keep.txt")), "keep");
+    auto form = start();
+    expectFailurePath(*form);
+    EXPECT_TRUE(QFileInfo(databaseFile()).isDir());
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("data.mdb/keep.txt"))));
+    showAndWaitForClose(*form);
+}
+
+// The page folder with two pages in it.
+void makePageFolder(const QString& folder) {
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeAll(folder + QStringLiteral("/急性胃炎.htm"), "<html></html>");
+    writeAll(folder + QStringLiteral("/b.htm"), "<html></html>");
+}
+
+TEST_F(FormStartUp, EveryWayOfClosingShutsDown) {
+    const std::pair<const char*, void (*)(TForm1&)> ways[] = {
+        {"close box", [](TForm1& form) { form.close(); }},
+        {"Button_Close",
+         [](TForm1& form) { QTest::mouseClick(form.Button_Close, Qt::LeftButton); }},
+    };
+    for (const auto& [name, closeIt] : ways) {
+        SCOPED_TRACE(name);
+        auto form = start();
+        ASSERT_FALSE(form->StartUpFailed());
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        makePageFolder(path(QStringLiteral("Temp")));
+        ASSERT_TRUE(form->ADOConnection1->Connected());
+        closeIt(*form);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_FALSE(form->ADOConnection1->Connected());
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Temp"))));
+        EXPECT_TRUE(QFile::exists(databaseFile()));  // the store outlives the program
+    }
+}
+
+TEST_F(FormStartUp, TheFailureTimerShutsDownToo) {
+    writeAll(databaseFile(), QByteArray());
+    makePageFolder(path(QStringLiteral("Temp")));
+    auto form = start();
+    expectFailurePath(*form);
+    showAndWaitForClose(*form);
+    EXPECT_FALSE(form->ADOConnection1->Connected());
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Temp"))));
+}
+
+TEST_F(FormStartUp, APageFolderThatIsALinkLosesOnlyTheLink) {
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    makePageFolder(elsewhere.path() + QStringLiteral("/pages"));
+    std::filesystem::create_directory_symlink(
+        (elsewhere.path() + QStringLiteral("/pages")).toStdString(),
+        path(QStringLiteral("Temp")).toStdString());
+    auto form = start();
+    form->close();
+    EXPECT_FALSE(QFileInfo(path(QStringLiteral("Temp"))).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Temp"))));
+    EXPECT_TRUE(QFile::exists(elsewhere.path() + QStringLiteral("/pages/b.htm")));
+}
+
+TEST_F(FormStartUp, ClosingWithoutAPageFolderWorks) {
+    auto form = start();
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(form->ADOConnection1->Connected());
+}
+
+TEST_F(FormStartUp, AHandlerFailureIsReportedAndTheProgramGoesOn) {
+    auto form = start();
+    ASSERT_TRUE(desktop.messages->shown.isEmpty());
+    form->Guarded([] { throw std::runtime_error("表 Foo 不存在"); });
+    ASSERT_EQ(desktop.messages->shown.size(), 1);
+    EXPECT_EQ(desktop.messages->shown.front(), QStringLiteral("表 Foo 不存在"));
+    EXPECT_FALSE(form->Timer_YanShiGuanBi->isActive());
+
+    // A programmatic click hands the handler's failure back to the code that clicked.
+    QPushButton button;
+    QObject::connect(&button, &QPushButton::clicked, form.get(),
+                     [&] { form->Guarded([] { throw std::runtime_error("inner"); }); });
+    EXPECT_THROW(form->ClickFromCode(&button), std::runtime_error);
+    EXPECT_EQ(desktop.messages->shown.size(), 1);
+}
+
+}  // namespace
