@@ -106,6 +106,8 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(new DataGridModel
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setWordWrap(false);
+    // A column wider than the grid (the title column) can still be scrolled into view.
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setCornerButtonEnabled(false);
     // The title row and the row indicator in the scroll bar's colour.
     setStyleSheet(QStringLiteral("QHeaderView::section { background-color: %1; color: %2; "

@@ -122,6 +122,16 @@ TEST_F(GridTest, AHiddenColumnKeepsItsWidth) {
     grid->SetColumnWidth(-1, 10);
 }
 
+TEST_F(GridTest, AColumnWiderThanTheGridCanBeScrolledIntoView) {
+    build(5);
+    open(u"Select id,title,Content from Article order by id desc");
+    grid->SetColumnVisible(0, false);
+    grid->SetColumnVisible(2, false);
+    grid->SetColumnWidth(1, 300);
+    QTRY_VERIFY(grid->horizontalScrollBar()->isVisible());
+    EXPECT_GT(grid->horizontalScrollBar()->maximum(), 0);
+}
+
 TEST_F(GridTest, CurrentRowAndQueryFollowEachOther) {
     build(5);
     open(u"Select * from Article");

@@ -1,0 +1,67 @@
+// The running window with the real web view over the built store, saved as a picture into the
+// build folder; every character of the window's texts has a glyph in the font that draws it.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEngineView>
+
+#include "app/form1.h"
+#include "app/settings.h"
+#include "platform/web_browser.h"
+#include "tests/app/fake_seams.h"
+
+namespace {
+
+TEST(FormScreenshot, TheRunningWindow) {
+    QTemporaryDir exe;
+    ASSERT_TRUE(exe.isValid());
+    FakeDesktop desktop;
+    PlatformSeams seams = desktop.seams();
+    bool loaded = false;
+    seams.makeWebBrowser = [&loaded](QWidget* parent, const QString& codePage) -> WebBrowser* {
+        auto* browser = new QtWebBrowser(parent, codePage);
+        QObject::connect(browser->view(), &QWebEngineView::loadFinished,
+                         [&loaded](bool) { loaded = true; });
+        return browser;
+    };
+    TForm1 form(Settings{}, exe.path(), seams);
+    ASSERT_FALSE(form.StartUpFailed())
+        << desktop.messages->shown.join(QLatin1Char('|')).toStdString();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTRY_VERIFY_WITH_TIMEOUT(loaded, 30000);
+    QTest::qWait(500);  // let the web view paint its first frame
+
+    const QString folder = QStringLiteral(VELTRANO_BINARY_DIR "/screenshots");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QImage shot = form.grab().toImage();
+    EXPECT_EQ(shot.size(), QSize(919, 677));
+    EXPECT_TRUE(shot.save(folder + QStringLiteral("/main-window.png")));
+
+    // No character of a visible text falls back to a missing-glyph box.
+    QStringList texts;
+    for (const QLabel* label : form.findChildren<QLabel*>()) texts << label->text();
+    for (const QAbstractButton* button : form.findChildren<QAbstractButton*>())
+        texts << button->text();
+    for (const QLineEdit* edit : form.findChildren<QLineEdit*>()) texts << edit->text();
+    for (int i = 0; i < 3; ++i) texts << form.StatusBar1->PanelText(i);
+    texts << form.Memo2->toPlainText() << form.windowTitle();
+    for (const QString& text : texts) {
+        const QFontMetrics metrics(form.font());
+        for (const uint ucs4 : text.toUcs4()) {
+            if (ucs4 == '\n') continue;
+            EXPECT_TRUE(metrics.inFontUcs4(ucs4))
+                << "no glyph for U+" << QString::number(ucs4, 16).toStdString() << " in "
+                << text.toStdString();
+        }
+    }
+}
+
+}  // namespace
