@@ -1,0 +1,97 @@
+// In-process start-up: constructing the main window through the end of its start-up sequence on a
+// store of the shipped shape, against constructing a bare web view window, in the same run. Both
+// use a real web view; the main window's other seams are inert.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWebEngineView>
+#include <cstdio>
+#include <memory>
+
+#include "app/form1.h"
+#include "app/settings.h"
+#include "bench/ratio_reporter.h"
+#include "platform/web_browser.h"
+
+namespace {
+
+const QString kShippedShape = QStringLiteral(VELTRANO_BINARY_DIR "/fixtures/shipped-shape.mdb");
+
+struct SilentMessageBox : MessageBoxSeam {
+    void show(const QString& text) override {
+        std::fprintf(stderr, "start-up failed: %s\n", text.toUtf8().constData());
+    }
+};
+struct NoShell : ShellSeam {
+    void openAddress(const QString&) override {}
+};
+struct Offline : ConnectivitySeam {
+    bool isOnline() override { return false; }
+};
+
+PlatformSeams benchSeams() {
+    PlatformSeams seams;
+    seams.messageBox = std::make_shared<SilentMessageBox>();
+    seams.shell = std::make_shared<NoShell>();
+    seams.connectivity = std::make_shared<Offline>();
+    seams.makeWebBrowser = [](QWidget* parent, const QString& codePage) -> WebBrowser* {
+        return new QtWebBrowser(parent, codePage);
+    };
+    return seams;
+}
+
+void BM_MainWindowStartUp(benchmark::State& state) {
+    QTemporaryDir exe;
+    if (!QFile::copy(kShippedShape, exe.path() + QStringLiteral("/data.mdb"))) {
+        state.SkipWithError("the shipped-shape store is not built");
+        return;
+    }
+    for (auto _ : state) {
+        auto form = std::make_unique<TForm1>(Settings{}, exe.path(), benchSeams());
+        if (form->StartUpFailed()) state.SkipWithError("start-up failed");
+        state.PauseTiming();
+        form.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MainWindowStartUp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
+
+void BM_BareWebViewWindow(benchmark::State& state) {
+    for (auto _ : state) {
+        auto window = std::make_unique<QWidget>();
+        window->setFixedSize(919, 677);
+        auto* view = new QWebEngineView(window.get());
+        view->setGeometry(272, 226, 625, 401);
+        view->setHtml(QStringLiteral("<head><title>说明</title><body>notice</body>"));
+        state.PauseTiming();
+        window.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BareWebViewWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CheckWebEngineSandbox();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Veltrano"));
+    {
+        // The first web view of a process starts the browser engine; neither side pays for it.
+        QWebEngineView warmUp;
+        warmUp.setHtml(QStringLiteral("<p>warm</p>"));
+        QCoreApplication::processEvents();
+    }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("BM_MainWindowStartUp/iterations:30/real_time",
+                        "BM_BareWebViewWindow/iterations:30/real_time");
+    benchmark::Shutdown();
+    return 0;
+}
