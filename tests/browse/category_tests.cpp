@@ -42,8 +42,20 @@ TEST_F(CategoryBrowsing, BothListsHoldEveryCategoryInStoreOrder) {
     EXPECT_EQ(paths.front(), QStringLiteral("0,1,"));
     EXPECT_EQ(names[1], QStringLiteral("呼吸系统疾病"));
     EXPECT_EQ(paths[1], QStringLiteral("0,1,2,"));
-    EXPECT_EQ(names.back(), QStringLiteral("职业病"));
     EXPECT_EQ(paths.back(), QStringLiteral("0,1,26,"));
+
+    // Entry i of each list is row i of Class, read here on a connection of its own.
+    store::Connection connection;
+    connection.SetConnectionString(u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" +
+                                   DatabaseFile().toStdU16String());
+    store::Query classes(connection);
+    classes.SQL().Add(u"Select * from Class");
+    classes.Open();
+    ASSERT_EQ(classes.RecordCount(), 25);
+    for (int row = 0; row < 25; ++row) {
+        EXPECT_EQ(names[row], QString::fromStdU16String(classes.RowText(row, 1)));
+        EXPECT_EQ(paths[row], QString::fromStdU16String(classes.RowText(row, 5)));
+    }
     EXPECT_FALSE(form().ListBox_ClassName->isVisible());
     EXPECT_FALSE(form().ADOQuery_GetClassName->Active());
 }

@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@
 #include "store/dataset.h"
 #include "store/jet/article_store.h"
 #include "store/jet/writer.h"
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace harness {
 

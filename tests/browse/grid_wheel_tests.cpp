@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QScrollBar>
 #include <QTest>
 
 #include "tests/browse/form_harness.h"
@@ -35,6 +36,17 @@ TEST_F(ShippedShapeTest, EachWheelMessageMovesOneRecord) {
     EXPECT_TRUE(log_->navigations().size() == 1);  // the start page only
     EXPECT_TRUE(log_->messages().isEmpty());
     EXPECT_FALSE(QFile::exists(PageFolder()));
+}
+
+TEST_F(ShippedShapeTest, WheelMessagesStopAtTheWindowProcedure) {
+    form().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
+    QScrollBar* bar = form().DBGrid1->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    for (int i = 0; i < 3; ++i) Wheel(-120);
+    EXPECT_EQ(list().RecNo(), 4);
+    // The grid's own wheel handling would have scrolled nine lines.
+    EXPECT_EQ(bar->value(), 0);
 }
 
 TEST_F(ShippedShapeTest, WheelFollowsWhateverTheListHolds) {

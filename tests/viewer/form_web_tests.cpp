@@ -60,7 +60,8 @@ TEST_F(FormWithWebView, OfflineStartPageThenAClickedArticle) {
     QTest::mouseClick(form().DBGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     ASSERT_TRUE(loaded.wait(kWaitMs) || !loaded.isEmpty());
     EXPECT_EQ(View()->url(), QUrl::fromLocalFile(PageFolder() + QStringLiteral("/SARS.htm")));
-    EXPECT_TRUE(PlainText(View()).startsWith(QStringLiteral("SARS")));
+    const QString text = PlainText(View());
+    EXPECT_EQ(text.section(u'\n', 0, 0).trimmed(), QStringLiteral("SARS")) << text.toStdString();
 }
 
 TEST_F(FormWithWebView, OnlineStartPageComesFromTheSupportSite) {

@@ -146,9 +146,9 @@ TEST_F(RowClick, SameRowAgainRewritesAndNavigatesAgain) {
 
 TEST_F(RowClick, MouseClickShowsThePageAndMovesTheFocus) {
     form().show();
-    QApplication::setActiveWindow(&form());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
     form().DBGrid1->setFocus();
+    ASSERT_EQ(form().focusWidget(), form().DBGrid1);
     const QRect cell = form().DBGrid1->visualRect(form().DBGrid1->model()->index(5, 1));
     QTest::mouseClick(form().DBGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     EXPECT_EQ(list().RecNo(), 6);
@@ -192,6 +192,7 @@ TEST_F(FormTest, HostileTitlesEndSilentlyInsideThePageFolder) {
         {u"a*b?", false},
         {u"a\"b<c>|", false},
         {u"tab\there", false},
+        {std::u16string(u"nul\0inside", 10), false},
         {std::u16string(300, u'长'), false},  // too long for a file name
         {u"CON", true},
         {u"..", true},
