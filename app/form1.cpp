@@ -7,16 +7,13 @@
 #include <QKeyEvent>
 
 #include "app/form1_texts.h"
+#include "app/skin.h"
 #include "browse/status_texts.h"
 #include "store/dataset.h"
 #include "store/provisioning.h"
 #include "store/schema.h"
 #include "viewer/folder_tree.h"
 #include "viewer/start_page.h"
-#if __has_include("app/skin.h")
-#include "app/skin.h"
-#define VELTRANO_HAS_SKIN 1
-#endif
 
 namespace {
 
@@ -47,13 +44,9 @@ TForm1::TForm1(Settings settings, QString exeDir, PlatformSeams seams, NoStartUp
     DBGrid1->SetDataSource(DataSource1);
     SetTabOrder();
     WireEvents();
-#ifdef VELTRANO_HAS_SKIN
     skinData1_ = std::make_unique<SkinData>();
     SkinData1 = skinData1_.get();
     SkinData1->Apply(this);
-#else
-    SkinData1 = nullptr;  // the skin component is applied here once app/skin.h exists
-#endif
 }
 
 TForm1::~TForm1() {

@@ -6,6 +6,7 @@
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QListWidget>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstring>
@@ -350,12 +351,65 @@ TEST_F(FormLayout, TabOrderSkipsHiddenControls) {
               QStringLiteral("tabs Memo1 Memo2 Button_Close Button_Updata Button_Web"));
 }
 
-TEST_F(FormLayout, ClickableControlsRaiseTheirHandlers) {
-    // The link handlers open addresses through the shell; Button_Close closes.
+// A user's click on each link control reaches its handler, which opens one address.
+TEST_F(FormLayout, LinkControlsAreWiredToTheirHandlers) {
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const std::pair<const char*, QWidget*> controls[] = {
+        {"Image1", form->Image1},
+        {"Label8", form->Label8},
+        {"Label9", form->Label9},
+        {"Button_Web", form->Button_Web},
+        {"Button_Updata", form->Button_Updata},
+    };
+    for (const auto& [name, widget] : controls) {
+        SCOPED_TRACE(name);
+        desktop.shell->opened.clear();
+        QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(desktop.shell->opened.size(), 1);
+        // Only the left button clicks.
+        QTest::mouseClick(widget, Qt::RightButton, {}, QPoint(5, 5));
+        EXPECT_EQ(desktop.shell->opened.size(), 1);
+    }
+    form->PageControl1->SetActivePage(form->TabSheet2);
+    for (TLabel* label : {form->Label3, form->Label5}) {
+        desktop.shell->opened.clear();
+        QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(desktop.shell->opened.size(), 1) << label->objectName().toStdString();
+    }
+    // A press on the label released elsewhere is no click.
+    desktop.shell->opened.clear();
+    QTest::mousePress(form->Label8, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(form->Label8, Qt::LeftButton, {}, QPoint(500, 5));
+    EXPECT_TRUE(desktop.shell->opened.isEmpty());
+}
+
+TEST_F(FormLayout, TheButtonsAndTheKeywordBoxAreWired) {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_FALSE(form->Button_Search->isDefault());
+    QTest::mouseClick(form->searchkeyword, Qt::LeftButton);  // click: empties the box
+    EXPECT_EQ(form->searchkeyword->text(), QString());
+    EXPECT_TRUE(form->Button_Search->isDefault());  // change: the search is the default button
+    QTest::keyClicks(form->searchkeyword, QStringLiteral("ab"));
+    QTest::mouseDClick(form->searchkeyword, Qt::LeftButton);  // double click: empties it too
+    EXPECT_EQ(form->searchkeyword->text(), QString());
+
+    // Enter in the box runs the default button: an empty keyword gets its message.
+    desktop.messages->shown.clear();
+    QTest::keyClick(form->searchkeyword, Qt::Key_Return);
+    EXPECT_EQ(desktop.messages->shown, QStringList{QStringLiteral("请输入搜索关键词！")});
+
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    EXPECT_TRUE(form->ListBox_ClassName->isVisible());
+
     QTest::mouseClick(form->Button_Close, Qt::LeftButton);
     EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(FormLayout, CentredOnTheDesktop) {
+    const QRect desktopArea = form->screen()->geometry();
+    EXPECT_EQ(form->pos(), desktopArea.center() - QPoint(919 / 2, 677 / 2));
 }
 
 }  // namespace
