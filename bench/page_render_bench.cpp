@@ -1,9 +1,11 @@
 // A row click up to the page file written, for the largest stored body (48,272 hex digits): our
 // page path (decipher, code page round trip, preparation, page file) against a plain peer made of
-// nettle's DES-ECB, iconv and stdio doing the same steps, in the same run.
+// nettle's DES-ECB, iconv and POSIX file calls doing the same steps, in the same run.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <iconv.h>
 #include <nettle/des.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QString>
@@ -101,7 +103,7 @@ int HexValue(char c) {
     return -1;
 }
 
-void BM_PeerNettleIconvStdio(benchmark::State& state) {
+void BM_PeerNettleIconvPosix(benchmark::State& state) {
     Fixture& f = fixture();
     const std::string stored = f.stored.toStdString();
     const std::string title = f.title.toStdString();
@@ -135,17 +137,17 @@ void BM_PeerNettleIconvStdio(benchmark::State& state) {
             title + "</strong></td>\r\n</tr>\r\n<tr>\r\n<td>&nbsp;" + prepared +
             "</td>\r\n</tr>\r\n</table>\r\n";
         const std::string out = Iconv(toGbk, page);
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        if (file == nullptr) state.SkipWithError("page not written");
-        if (file != nullptr) {
-            std::fwrite(out.data(), 1, out.size(), file);
-            std::fclose(file);
-        }
+        // Written over and cut to length, as ours does, so that the file system costs the same.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+        if (fd < 0 || ::write(fd, out.data(), out.size()) != static_cast<ssize_t>(out.size()) ||
+            ::ftruncate(fd, static_cast<off_t>(out.size())) != 0)
+            state.SkipWithError("page not written");
+        if (fd >= 0) ::close(fd);
     }
     iconv_close(toUtf8);
     iconv_close(toGbk);
 }
-BENCHMARK(BM_PeerNettleIconvStdio)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PeerNettleIconvPosix)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -177,7 +179,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     GoalReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("BM_ClickToPageFile", "BM_PeerNettleIconvStdio");
+    reporter.printRatio("BM_ClickToPageFile", "BM_PeerNettleIconvPosix");
     reporter.printGoal();
     benchmark::Shutdown();
     return 0;
