@@ -10,11 +10,13 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <filesystem>
 
 #include "app/form1.h"
 #include "app/settings.h"
 #include "store/dataset.h"
+#include "store/jet/writer.h"
 #include "tests/app/fake_seams.h"
 
 namespace {
@@ -197,6 +199,85 @@ TEST_F(FormStartUp, AJetFileWithoutTheArticleTableFails) {
     auto form = start();
     expectFailurePath(*form);
     EXPECT_FALSE(QFile::exists(databaseFile()));
+}
+
+jet::Column column(const char* name, jet::ColumnType type) {
+    jet::Column c;
+    c.name = name;
+    c.type = type;
+    c.sortOrder = 2052;
+    if (type == jet::ColumnType::Text) c.size = 510;
+    return c;
+}
+
+// A store with three articles; without the Class table, or with an Article table that lacks the
+// Content column the refresh names.
+QByteArray smallStore(bool withClass, bool withContent) {
+    jet::Table article;
+    article.name = "Article";
+    article.columns = {column("ID", jet::ColumnType::Long), column("Title", jet::ColumnType::Text)};
+    if (withContent) article.columns.push_back(column("Content", jet::ColumnType::Memo));
+    for (std::int32_t id = 1; id <= 3; ++id) {
+        article.rows.push_back({id, std::u16string(u"标题")});
+        if (withContent) article.rows.back().push_back(std::u16string(u"00"));
+    }
+    jet::DatabaseSpec spec;
+    spec.created = jet::DateTime{41294.0};
+    spec.tables.push_back(article);
+    if (withClass) {
+        jet::Table category;
+        category.name = "Class";
+        category.columns = {column("Classid", jet::ColumnType::Long),
+                            column("ClassName", jet::ColumnType::Text),
+                            column("ClassIDPath", jet::ColumnType::Memo)};
+        category.rows.push_back(
+            {std::int32_t{1}, std::u16string(u"疾病百科"), std::u16string(u"0,1,")});
+        spec.tables.push_back(category);
+    }
+    const jet::Bytes bytes = jet::writeDatabase(spec);
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<qsizetype>(bytes.size()));
+}
+
+// Sends one wheel notch toward the user to the grid.
+void wheelTowardUser(TDBGrid& grid) {
+    const QPoint at(40, 40);
+    QWheelEvent event(at, grid.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(grid.viewport(), &event);
+}
+
+TEST_F(FormStartUp, TheWheelHandlerIsInstalledOnlyAfterASoundStart) {
+    writeAll(databaseFile(), smallStore(true, true));
+    auto form = start();
+    ASSERT_FALSE(form->StartUpFailed());
+    EXPECT_EQ(form->StatusBar1->PanelText(0), QStringLiteral("共3条信息"));
+    EXPECT_EQ(form->ADOQuery1->RecNo(), 1);
+    wheelTowardUser(*form->DBGrid1);
+    EXPECT_EQ(form->ADOQuery1->RecNo(), 2);
+}
+
+TEST_F(FormStartUp, AFailureInTheListOrCategoryStepsTakesTheFailurePath) {
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"no Class table", smallStore(false, true)},
+        {"no Content column", smallStore(true, false)},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        desktop.messages->shown.clear();
+        writeAll(databaseFile(), bytes);
+        auto form = start();
+        expectFailurePath(*form);
+        EXPECT_FALSE(QFile::exists(databaseFile()));
+        // Step 6 ran before the failure.
+        EXPECT_EQ(form->StatusBar1->PanelText(0), QStringLiteral("共3条信息"));
+        // The grid keeps its own wheel handling: the wheel moves no record.
+        if (form->ADOQuery1->Active()) {
+            const int before = form->ADOQuery1->RecNo();
+            wheelTowardUser(*form->DBGrid1);
+            EXPECT_EQ(form->ADOQuery1->RecNo(), before);
+        }
+    }
 }
 
 TEST_F(FormStartUp, AFailingStartPageTakesTheFailurePathAndDeletesASoundFile) {
