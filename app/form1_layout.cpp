@@ -207,7 +207,7 @@ void TForm1::CreateControls() {
     StatusBar1->AddPanel(400);
     StatusBar1->AddPanel(350);
     StatusBar1->AddPanel(150, ChatGroupPanelText(settings_));
-    describe(StatusBar1, QStringLiteral("状态栏"), QStringLiteral("文章数量、版本和联系群号"));
+    StatusBar1->setAccessibleName(QStringLiteral("状态栏"));
 
     // Centred on the desktop when first shown.
     if (const QScreen* screen = QGuiApplication::primaryScreen())

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QStringList>
 #include <QStyleOption>
 
 namespace {
@@ -143,7 +144,7 @@ TStatusBar::TStatusBar(QWidget* parent) : QWidget(parent) {}
 
 void TStatusBar::AddPanel(int width, const QString& text) {
     panels_.push_back({width, text});
-    update();
+    panelsChanged();
 }
 
 QString TStatusBar::PanelText(int index) const {
@@ -152,6 +153,15 @@ QString TStatusBar::PanelText(int index) const {
 
 void TStatusBar::SetPanelText(int index, const QString& text) {
     panels_.at(static_cast<std::size_t>(index)).text = text;
+    panelsChanged();
+}
+
+void TStatusBar::panelsChanged() {
+    // Screen readers read the panels through the description.
+    QStringList texts;
+    for (const Panel& panel : panels_)
+        if (!panel.text.isEmpty()) texts << panel.text;
+    setAccessibleDescription(texts.join(QStringLiteral("  ")));
     update();
 }
 

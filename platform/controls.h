@@ -142,6 +142,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void panelsChanged();
     struct Panel {
         int width;
         QString text;

@@ -289,6 +289,9 @@ TEST_F(FormLayout, ColoursAndTexts) {
     EXPECT_EQ(form->StatusBar1->PanelText(0), QString());
     EXPECT_EQ(form->StatusBar1->PanelText(1), QString());
     EXPECT_EQ(form->StatusBar1->PanelText(2), QStringLiteral("DrenmoorQQ群:123456"));
+    form->StatusBar1->SetPanelText(0, QStringLiteral("共3条信息"));
+    EXPECT_EQ(form->StatusBar1->accessibleDescription(),
+              QStringLiteral("共3条信息  DrenmoorQQ群:123456"));
 }
 
 TEST_F(FormLayout, NonVisualComponents) {
