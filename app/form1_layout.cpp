@@ -70,7 +70,7 @@ void TForm1::CreateControls() {
     describe(this, QStringLiteral("Veltrano"), QStringLiteral("疾病百科查询主窗口"));
 
     Image1 = place(new TImage(this), "Image1", 0, 0, 919, 130);
-    QPixmap banner(QStringLiteral(":/veltrano/banner.jpg"));
+    QPixmap banner(QStringLiteral(":/artwork/banner.jpg"));
     if (!banner.isNull()) Image1->setPixmap(banner);
     Image1->setCursor(Qt::ArrowCursor);
     describe(Image1, QStringLiteral("Veltrano 横幅"), QStringLiteral("单击打开官方网站"));

@@ -1,6 +1,7 @@
 // Program entry: the application object, its title, the main window and the message loop.
 #include <QApplication>
 #include <QByteArray>
+#include <QIcon>
 
 #include "app/form1.h"
 #include "app/settings.h"
@@ -18,6 +19,9 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     // Only the name: a display name would be appended to the window's caption by Qt.
     QApplication::setApplicationName(QStringLiteral("Veltrano"));
+    // Ties the window to its desktop entry and icon (the task bar, Wayland's app id).
+    QGuiApplication::setDesktopFileName(QStringLiteral("veltrano"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/artwork/icon.png")));
 
     TForm1 form(Settings{}, QCoreApplication::applicationDirPath(), makeRealSeams());
     form.show();

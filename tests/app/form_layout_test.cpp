@@ -261,6 +261,8 @@ TEST_F(FormLayout, TheWindowItself) {
 }
 
 TEST_F(FormLayout, ColoursAndTexts) {
+    const QPixmap banner = form->Image1->pixmap();
+    EXPECT_EQ(banner.size(), QSize(919, 130)) << "the banner picture is not in the executable";
     EXPECT_EQ(form->Label8->palette().color(QPalette::WindowText), vcl::clGreen);
     EXPECT_EQ(form->Label9->palette().color(QPalette::WindowText), vcl::clPurple);
     EXPECT_EQ(form->Memo1->palette().color(QPalette::Base), vcl::cl3DLight);
