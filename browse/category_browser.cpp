@@ -4,15 +4,13 @@
 
 #include "app/form1.h"
 #include "browse/list_layout.h"
+#include "browse/list_query.h"
 #include "browse/status_texts.h"
 #include "store/dataset.h"
 #include "store/schema.h"
 
 void TForm1::Button_Get_DBClassNameClick() {
-    ADOQuery_GetClassName->Close();
-    ADOQuery_GetClassName->SQL().Clear();
-    ADOQuery_GetClassName->SQL().Add(store::schema::kSelectCategories);
-    ADOQuery_GetClassName->Open();
+    ReloadList(*ADOQuery_GetClassName, store::schema::kSelectCategories);
     ListBox_ClassName->clear();
     ListBox_Class_ID->clear();
     const int rows = ADOQuery_GetClassName->RecordCount();
@@ -39,19 +37,10 @@ void TForm1::ListBox_ClassNameClick() {
     const QString path = ListBox_Class_ID->item(index)->text();
     if (path.isEmpty()) return;
     // The path is bound as the parameter's value, never pasted into the statement.
-    ADOQuery1->Close();
-    ADOQuery1->SQL().Clear();
-    ADOQuery1->SQL().Add(store::schema::kSelectArticlesByCategory);
-    ADOQuery1->SetParameter(store::schema::categoryPattern(path.toStdU16String()));
-    ADOQuery1->Open();
+    ReloadList(*ADOQuery1, store::schema::kSelectArticlesByCategory,
+               store::schema::categoryPattern(path.toStdU16String()));
     StatusBar1->SetPanelText(
         0, HitText(ListBox_ClassName->item(index)->text(), ADOQuery1->RecordCount()));
-    if (ADOQuery1->Eof()) {
-        seams().messageBox->show(kNoHitsMessage);
-        ADOQuery1->Close();
-        ADOQuery1->SQL().Clear();
-        ADOQuery1->SQL().Add(store::schema::kSelectAllArticles);
-        ADOQuery1->Open();
-    }
+    if (ADOQuery1->Eof()) FallBackToEveryArticle(*ADOQuery1, *seams().messageBox);
     ApplyListLayout(*DBGrid1);
 }

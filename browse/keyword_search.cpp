@@ -1,6 +1,7 @@
 // Keyword search over the titles.
 #include "app/form1.h"
 #include "browse/list_layout.h"
+#include "browse/list_query.h"
 #include "browse/status_texts.h"
 #include "store/dataset.h"
 #include "store/schema.h"
@@ -12,19 +13,10 @@ void TForm1::Button_SearchClick() {
         return;
     }
     // The keyword reaches the engine only as the parameter's value.
-    ADOQuery1->Close();
-    ADOQuery1->SQL().Clear();
-    ADOQuery1->SQL().Add(store::schema::kSelectArticlesByTitle);
-    ADOQuery1->SetParameter(store::schema::keywordPattern(keyword.toStdU16String()));
-    ADOQuery1->Open();
+    ReloadList(*ADOQuery1, store::schema::kSelectArticlesByTitle,
+               store::schema::keywordPattern(keyword.toStdU16String()));
     StatusBar1->SetPanelText(0, HitText(keyword, ADOQuery1->RecordCount()));
-    if (ADOQuery1->Eof()) {
-        seams().messageBox->show(kNoHitsMessage);
-        ADOQuery1->Close();
-        ADOQuery1->SQL().Clear();
-        ADOQuery1->SQL().Add(store::schema::kSelectAllArticles);
-        ADOQuery1->Open();
-    }
+    if (ADOQuery1->Eof()) FallBackToEveryArticle(*ADOQuery1, *seams().messageBox);
     ApplyListLayout(*DBGrid1);
 }
 
