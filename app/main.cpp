@@ -2,8 +2,10 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QIcon>
+#include <QStandardPaths>
 
 #include "app/form1.h"
+#include "app/program_folder.h"
 #include "app/settings.h"
 #include "platform/real_seams.h"
 #include "platform/web_browser.h"
@@ -23,7 +25,10 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("veltrano"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/artwork/icon.png")));
 
-    TForm1 form(Settings{}, QCoreApplication::applicationDirPath(), makeRealSeams());
+    const QString folder =
+        ChooseProgramFolder(QCoreApplication::applicationDirPath(),
+                            QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+    TForm1 form(Settings{}, folder, makeRealSeams());
     form.show();
     return application.exec();
 }
