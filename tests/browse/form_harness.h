@@ -95,7 +95,8 @@ struct Category {
     std::u16string path;
 };
 
-// Writes a store with these rows; `adjust` may change the database description before it is written.
+// Writes a store with these rows; `adjust` may change the database description before it is
+// written.
 inline void WriteStore(const QString& file, const std::vector<Article>& articles,
                        const std::vector<Category>& categories,
                        const std::function<void(jet::DatabaseSpec&)>& adjust = {}) {
