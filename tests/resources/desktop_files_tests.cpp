@@ -130,10 +130,11 @@ TEST(DesktopFiles, InstallLaysThemOutForTheDesktop) {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     const QString prefix = root.filePath(QStringLiteral("usr"));
-    const ToolRun install = RunTool(QStringLiteral(VELTRANO_CMAKE_COMMAND),
-                                {QStringLiteral("--install"), QStringLiteral(VELTRANO_BINARY_DIR),
-                                 QStringLiteral("--component"), QStringLiteral("veltrano_desktop"),
-                                 QStringLiteral("--prefix"), prefix});
+    const ToolRun install =
+        RunTool(QStringLiteral(VELTRANO_CMAKE_COMMAND),
+                {QStringLiteral("--install"), QStringLiteral(VELTRANO_BINARY_DIR),
+                 QStringLiteral("--component"), QStringLiteral("veltrano_desktop"),
+                 QStringLiteral("--prefix"), prefix});
     ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
 
     const QDir share(prefix + QStringLiteral("/share"));
