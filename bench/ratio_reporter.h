@@ -12,13 +12,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
+        for (const Run& run : runs) {
+            const double seconds =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                secondsPerIteration_[run.benchmark_name()] =
-                    run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(run.time_unit);
+                secondsPerIteration_[run.benchmark_name()] = seconds;
+            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medianSeconds_[run.run_name.function_name] = seconds;
+        }
     }
 
+    // The median over repetitions where there were several, else the last run's time.
     double seconds(const std::string& name) const {
+        if (auto it = medianSeconds_.find(name); it != medianSeconds_.end()) return it->second;
         auto it = secondsPerIteration_.find(name);
         return it == secondsPerIteration_.end() ? 0.0 : it->second;
     }

@@ -1,5 +1,6 @@
 #include "viewer/des_crypt.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace {
@@ -233,8 +234,9 @@ std::string DecipherHexText(const std::string& text, const std::string& key) {
 
         const auto* digits = reinterpret_cast<const unsigned char*>(text.data());
         const std::size_t digitCount = text.size();
-        std::string result;
-        result.reserve((digitCount + 1) / 2);
+        // Written in place and cut to length at the end: whole blocks, at most.
+        std::string result((digitCount + 15) / 16 * 8, '\0');
+        char* out = result.data();
 
         // Sixteen digits to a block; a short last block is filled up with zero bytes, and a
         // lone last digit is one byte of its own.
@@ -263,21 +265,16 @@ std::string DecipherHexText(const std::string& text, const std::string& key) {
             const std::uint64_t plain = desCore(block);
             constexpr std::uint64_t kLow = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
             const bool hasZeroByte = ((plain - kLow) & ~plain & kHigh) != 0;
-            if (!hasZeroByte) {
-                char bytesOut[8];
-                for (int i = 0; i < 8; ++i)
-                    bytesOut[i] = static_cast<char>((plain >> (56 - 8 * i)) & 0xFF);
-                result.append(bytesOut, 8);
-                continue;
-            }
-            for (int shift = 56; shift >= 0; shift -= 8) {
-                const char c = static_cast<char>((plain >> shift) & 0xFF);
-                if (c == 0)
-                    return allHexDigits(digits + at + 16, digits + digitCount) ? result
-                                                                               : std::string();
-                result.push_back(c);
+            for (int shift = 56; shift >= 0; shift -= 8) *out++ = static_cast<char>(plain >> shift);
+            if (hasZeroByte) {
+                if (!allHexDigits(digits + std::min(at + 16, digitCount), digits + digitCount))
+                    return {};
+                result.resize(static_cast<std::size_t>(out - result.data()));
+                result.resize(result.find('\0'));
+                return result;
             }
         }
+        result.resize(static_cast<std::size_t>(out - result.data()));
         return result;
     } catch (...) {
         return {};
