@@ -1,5 +1,7 @@
 #include "store/text.h"
 
+#include "store/jet/types.h"
+
 #include <cstdint>
 
 namespace store {
@@ -66,27 +68,6 @@ constexpr std::array<std::array<char16_t, 256>, detail::kFoldPageCount> makePage
     return pages;
 }
 
-void appendUtf8(std::string& out, char32_t cp) {
-    auto byte = [&out](char32_t b) {
-        out.push_back(static_cast<char>(static_cast<unsigned char>(b)));
-    };
-    if (cp < 0x80) {
-        byte(cp);
-    } else if (cp < 0x800) {
-        byte(0xC0 | (cp >> 6));
-        byte(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        byte(0xE0 | (cp >> 12));
-        byte(0x80 | ((cp >> 6) & 0x3F));
-        byte(0x80 | (cp & 0x3F));
-    } else {
-        byte(0xF0 | (cp >> 18));
-        byte(0x80 | ((cp >> 12) & 0x3F));
-        byte(0x80 | ((cp >> 6) & 0x3F));
-        byte(0x80 | (cp & 0x3F));
-    }
-}
-
 void appendUtf16(std::u16string& out, char32_t cp) {
     if (cp < 0x10000) {
         out.push_back(static_cast<char16_t>(cp));
@@ -105,22 +86,7 @@ constinit const std::array<std::array<char16_t, 256>, kFoldPageCount> kFoldPages
 char16_t foldCharSlow(char16_t c) noexcept { return fold(c); }
 }  // namespace detail
 
-std::string toUtf8(std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        appendUtf8(out, c);
-    }
-    return out;
-}
+std::string toUtf8(std::u16string_view text) { return jet::toUtf8(text); }
 
 std::u16string fromUtf8(std::string_view text) {
     std::u16string out;

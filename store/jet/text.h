@@ -6,13 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "store/jet/types.h"
+
 namespace jet::detail {
 
 // Decodes a stored Text or Memo value. A trailing odd byte carries no character and is dropped.
 std::u16string decodeText(std::span<const std::uint8_t> stored);
 
-// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
-std::string toUtf8(std::u16string_view text);
+using jet::toUtf8;
 
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -73,6 +74,9 @@ struct Table {
     std::vector<Index> indexes;
     std::vector<std::vector<Value>> rows;
 };
+
+// Text and Memo values (and names) as UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string toUtf8(std::u16string_view text);
 
 // Every problem with a file's contents: damaged, truncated, foreign. The message names the page.
 class Error : public std::runtime_error {
