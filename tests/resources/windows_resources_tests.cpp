@@ -167,7 +167,9 @@ TEST(WindowsResources, ScriptCompilesToTheIconVersionAndManifest) {
     const QString res = out.filePath(QStringLiteral("veltrano.res"));
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(rc, {QStringLiteral("-FO"), res, kWindows + QStringLiteral("/veltrano.rc")});
+    // "--" ends the options: llvm-rc reads a path such as "/check/..." as its /C option otherwise.
+    p.start(rc, {QStringLiteral("-FO"), res, QStringLiteral("--"),
+                 kWindows + QStringLiteral("/veltrano.rc")});
     ASSERT_TRUE(p.waitForFinished(60000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
     QFile file(res);
