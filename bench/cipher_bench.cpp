@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bench/ratio_reporter.h"
+#include "tools/body_cipher.h"
 #include "viewer/des_crypt.h"
 
 namespace {
@@ -21,18 +22,7 @@ const std::string& body() {
         std::string plain(kDigits / 2, '\0');
         for (char& c : plain)
             c = static_cast<char>(std::uniform_int_distribution<int>(1, 255)(random));
-        BuildSubkeys(DeriveKeyBytes(kKey), 1);
-        std::string hex;
-        static const char* digits = "0123456789ABCDEF";
-        for (std::size_t at = 0; at < plain.size(); at += 8) {
-            std::array<std::uint8_t, 8> block{};
-            for (std::size_t i = 0; i < 8; ++i) block[i] = static_cast<std::uint8_t>(plain[at + i]);
-            for (std::uint8_t b : DesBlock(block)) {
-                hex.push_back(digits[b >> 4]);
-                hex.push_back(digits[b & 15]);
-            }
-        }
-        return hex;
+        return store_tool::encipherToHex(plain, kKey);
     }();
     return text;
 }

@@ -17,6 +17,7 @@
 
 #include "app/settings.h"
 #include "bench/ratio_reporter.h"
+#include "tools/body_cipher.h"
 #include "viewer/article_page.h"
 #include "viewer/des_crypt.h"
 
@@ -37,18 +38,7 @@ std::string PlainBody() {
 }
 
 QString StoredBody(const Settings& settings) {
-    const std::string plain = PlainBody();
-    BuildSubkeys(DeriveKeyBytes(settings.contentKey), 1);
-    static const char* digits = "0123456789ABCDEF";
-    std::string hex;
-    for (std::size_t at = 0; at < plain.size(); at += 8) {
-        std::array<std::uint8_t, 8> block{};
-        for (std::size_t i = 0; i < 8; ++i) block[i] = static_cast<std::uint8_t>(plain[at + i]);
-        for (std::uint8_t b : DesBlock(block)) {
-            hex.push_back(digits[b >> 4]);
-            hex.push_back(digits[b & 15]);
-        }
-    }
+    const std::string hex = store_tool::encipherToHex(PlainBody(), settings.contentKey);
     return QString::fromLatin1(hex.data(), static_cast<qsizetype>(hex.size()));
 }
 
