@@ -46,7 +46,8 @@ std::optional<std::string> WebEngineSandboxProblem(unsigned effectiveUid,
                                                    const char* disableSandbox,
                                                    const char* chromiumFlags) {
     if (effectiveUid != 0) return std::nullopt;
-    if (disableSandbox != nullptr && disableSandbox[0] != '\0') return std::nullopt;
+    // QtWebEngine switches its sandbox off when the variable is set at all, even to nothing.
+    if (disableSandbox != nullptr) return std::nullopt;
     if (chromiumFlags != nullptr && std::strstr(chromiumFlags, "--no-sandbox") != nullptr)
         return std::nullopt;
     return std::string(

@@ -174,7 +174,7 @@ TEST(WebEngineSandbox, RootNeedsTheSandboxSwitchedOff) {
     const Case cases[] = {
         {1000, nullptr, nullptr, false},
         {0, nullptr, nullptr, true},
-        {0, "", nullptr, true},
+        {0, "", nullptr, false},
         {0, "1", nullptr, false},
         {0, nullptr, "--no-sandbox", false},
         {0, nullptr, "--disable-gpu", true},
