@@ -44,7 +44,12 @@ QString DecodeFromCodePage(const QByteArray& bytes, const QString& codePage) {
     QStringDecoder decoder(codePage.toLatin1().constData());
     if (!decoder.isValid())
         throw UnknownCodePageError("unknown text code page: " + codePage.toStdString());
-    return decoder.decode(bytes);
+    // The decoder holds back a lead byte that the text's end cuts off, waiting for a next call,
+    // and so would lose it. A closing NUL ends such a sequence (it becomes a replacement
+    // character) and is taken off again.
+    QString text = decoder.decode(bytes + '\0');
+    if (text.endsWith(QChar(u'\0'))) text.chop(1);
+    return text;
 }
 
 bool FitsWindowsFileName(const QString& text) {

@@ -91,6 +91,16 @@ TEST_F(ArticlePage, ExactBytesOfAFixtureArticle) {
                                    "\r\n\xA1\xBE\xC8\xFD\xA1\xBF\xB1\xFB"));
 }
 
+TEST_F(ArticlePage, BodyBytesGbkCannotReadBecomeTheDefaultCharacter) {
+    // 甲; 0xFF, which the code page keeps for private use and so comes back as it went in; 乙;
+    // a lead byte before a blank, which no character starts; then a lead byte cut off by the
+    // end of the body. The two broken sequences are written as "?", and nothing is lost.
+    const std::string plain = "\xBC\xD7\xFF\xD2\xD2\x81 \xB8";
+    const auto path = Render(QStringLiteral("t"), EncipherToHex(plain, settings_.contentKey));
+    ASSERT_TRUE(path);
+    EXPECT_EQ(ReadAll(*path), Page("t", "\xBC\xD7\xFF\xD2\xD2? ?"));
+}
+
 TEST_F(ArticlePage, EmptyAndUndecipherableBodiesGiveAnEmptyCell) {
     const QString bodies[] = {
         QString(),                                                     // empty
