@@ -57,6 +57,7 @@ void checkKnownAnswers(const Kat* table, std::size_t count) {
 TEST(DesBlock, ReproducesAndInvertsTheNistKnownAnswers) {
     checkKnownAnswers(kVariablePlaintext, std::size(kVariablePlaintext));
     checkKnownAnswers(kVariableKey, std::size(kVariableKey));
+    checkKnownAnswers(kPermutation, std::size(kPermutation));
     checkKnownAnswers(kSubstitution, std::size(kSubstitution));
 }
 
