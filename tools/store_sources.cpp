@@ -191,9 +191,10 @@ ArticleSource readArticle(const fs::path& file, const std::set<std::u16string>& 
     const auto& [title, titleLine] = fields["Title"];
     a.title = utf16(file, titleLine, title);
     a.titleLine = titleLine;
-    if (a.title.size() < 2 || a.title.size() > 32) {
+    // The Title column is Text(50): at most 50 UTF-16 units.
+    if (a.title.empty() || a.title.size() > 50) {
         fail(file, titleLine,
-             "title of " + std::to_string(a.title.size()) + " characters; titles have 2 to 32");
+             "title of " + std::to_string(a.title.size()) + " characters; titles have 1 to 50");
     }
     for (char16_t c : a.title) {
         if (forbiddenInFileName(c)) {

@@ -143,6 +143,33 @@ TEST(StoreToolBuild, WithoutArticlesGivesAnEmptyValidStore) {
     EXPECT_EQ(tool("verify " + quote(out.string()), dir).exit, 0);
 }
 
+TEST(StoreToolBuild, TakesTitlesOfOneToFiftyCharacters) {
+    TempDir dir;
+    writeSources(dir.path() / "src");
+    const struct {
+        const char* file;
+        std::u16string title;
+    } cases[] = {
+        {"0007.txt", u"甲"},
+        {"0008.txt", std::u16string(33, u'a')},
+        {"0009.txt", std::u16string(50, u'长')},
+    };
+    for (const auto& c : cases) {
+        const std::string id = std::to_string(std::stoi(std::string(c.file).substr(0, 4)));
+        spit(dir.path() / "src/articles" / c.file,
+             "ID: " + id + "\nTitle: " + store_tool::toUtf8(c.title) +
+                 "\nEditdate: 2012-01-01\nClassName: 0,1,2,\n\nx\n");
+    }
+    const fs::path out = dir.path() / "data.mdb";
+    const ToolRun r =
+        tool("build " + quote((dir.path() / "src").string()) + " -o " + quote(out.string()), dir);
+    ASSERT_EQ(r.exit, 0) << r.err;
+    const auto articles = jet::Database::open(out).readTable("Article");
+    ASSERT_EQ(articles.rows.size(), 2u + std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(articles.rows[2 + i][1], jet::Value{cases[i].title}) << cases[i].file;
+}
+
 struct BadSource {
     const char* what;
     const char* file;     // relative to the source folder
@@ -184,9 +211,11 @@ INSTANTIATE_TEST_SUITE_P(
     Tool, StoreToolBadSource,
     testing::Values(
         BadSource{"TitleOver50", "articles/0007.txt", article(times("长", 51)),
-                  "0007.txt:2:", "titles have 2 to 32"},
-        BadSource{"TitleOf33", "articles/0007.txt", article(std::string(33, 'a')),
-                  "0007.txt:2:", "titles have 2 to 32"},
+                  "0007.txt:2:", "titles have 1 to 50"},
+        BadSource{"TitleOf51", "articles/0007.txt", article(std::string(51, 'a')),
+                  "0007.txt:2:", "title of 51 characters; titles have 1 to 50"},
+        BadSource{"EmptyTitle", "articles/0007.txt", article(""),
+                  "0007.txt:2:", "title of 0 characters"},
         BadSource{"DuplicateTitle", "articles/0007.txt", article("感冒"),
                   "0007.txt:2:", "already used by 0003.txt"},
         BadSource{"DuplicateTitleOtherCase", "articles/0007.txt", article("abc 综合征"),
