@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -388,7 +389,14 @@ std::string decipherToUtf8(const std::string& hex, const std::string& key,
 
 int cmdShow(const Args& a, std::ostream& out, std::ostream& err) {
     if (a.positional.size() != 2) throw UsageError("show needs FILE ID");
-    const auto id = static_cast<std::int32_t>(number(a.positional[1], "ID"));
+    // Article IDs are Long values: a larger number must not wrap round to another article.
+    const std::size_t wide = number(a.positional[1], "ID");
+    if (wide > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        throw UsageError("ID must be at most " +
+                         std::to_string(std::numeric_limits<std::int32_t>::max()) + ": " +
+                         a.positional[1]);
+    }
+    const auto id = static_cast<std::int32_t>(wide);
     const Settings defaults;
     const std::string codePage = option(a, "--codepage", defaults.textCodePage);
     requireCodePage(codePage);

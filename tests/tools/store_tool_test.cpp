@@ -299,6 +299,28 @@ TEST_F(StoreToolCommands, ShowDeciphersABody) {
     EXPECT_NE(missing.err.find("no article with ID 4"), std::string::npos);
 }
 
+TEST_F(StoreToolCommands, ShowRejectsAnIdOutsideTheLongRange) {
+    // 4294967299 is 2^32 + 3: cut to 32 bits it would name article 3, which exists.
+    const struct {
+        const char* id;
+        const char* message;
+    } cases[] = {
+        {"4294967299", "ID must be at most 2147483647: 4294967299"},
+        {"2147483648", "ID must be at most 2147483647: 2147483648"},
+        {"18446744073709551619", "ID must be a number: 18446744073709551619"},
+        {"3x", "ID must be a number: 3x"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun r = tool("show " + quote(store_) + " " + c.id, dir_);
+        EXPECT_EQ(r.exit, 2) << c.id;
+        EXPECT_EQ(r.out, "") << c.id;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.id << ": " << r.err;
+    }
+    const ToolRun largest = tool("show " + quote(store_) + " 2147483647", dir_);
+    EXPECT_EQ(largest.exit, 1);
+    EXPECT_NE(largest.err.find("no article with ID 2147483647"), std::string::npos);
+}
+
 TEST_F(StoreToolCommands, ExportsCsvAndJson) {
     const ToolRun csv = tool("export " + quote(store_) + " Class --format csv", dir_);
     ASSERT_EQ(csv.exit, 0) << csv.err;
