@@ -38,7 +38,7 @@ const char* const kUsageText =
     "  show FILE ID                 an article's deciphered body as UTF-8 text\n"
     "  export FILE TABLE --format csv|json\n"
     "                               every row of a table\n"
-    "  verify FILE                  read every row and value; fails on any damage\n"
+    "  verify FILE                  check every page, row and value; fails on any damage\n"
     "  decipher                     hex body text on standard input, plain text on output\n"
     "\n"
     "Options of build, show and decipher:\n"
@@ -74,8 +74,10 @@ const std::map<std::string, std::string> kCommandHelp = {
      "binary values as hex; empty field (CSV) or null (JSON) for NULL.\n"},
     {"verify",
      "Usage: veltrano-store verify FILE\n"
-     "Reads every table, system tables included, with every row and value. Exit 0 when all\n"
-     "can be read, 1 with the reader's message otherwise.\n"},
+     "Checks every page (its type, index page headers and chains, and that each table's data\n"
+     "and index pages are those its usage maps list), then reads every table, system tables\n"
+     "included, with every row and value. Exit 0 when all is sound, 1 with the reader's\n"
+     "message otherwise.\n"},
     {"decipher",
      "Usage: veltrano-store decipher [--key K] [--codepage CP]\n"
      "Reads a stored body (hex digits) from standard input, trailing blanks and line ends\n"
@@ -461,6 +463,7 @@ int cmdExport(const Args& a, std::ostream& out) {
 int cmdVerify(const Args& a, std::ostream& out) {
     if (a.positional.size() != 1) throw UsageError("verify needs FILE");
     const auto db = jet::Database::open(a.positional[0]);
+    const jet::PageSummary pages = db.checkPages();
     std::size_t tables = 0;
     std::size_t rows = 0;
     std::size_t values = 0;
@@ -474,7 +477,10 @@ int cmdVerify(const Args& a, std::ostream& out) {
         rows += t.rows.size();
         for (const auto& r : t.rows) values += r.size();
     }
-    out << "ok: " << tables << " tables, " << rows << " rows, " << values << " values\n";
+    out << "ok: " << tables << " tables, " << rows << " rows, " << values << " values, "
+        << pages.pages << " pages (" << pages.data << " data, " << pages.definition
+        << " table definition, " << pages.index << " index, " << pages.bitmap << " usage bitmap, "
+        << pages.other << " other, " << pages.unused << " unused)\n";
     return kOk;
 }
 

@@ -4,6 +4,7 @@
 #include "store/jet/file_buffer.h"
 #include "store/jet/header.h"
 #include "store/jet/page_file.h"
+#include "store/jet/page_walk.h"
 #include "store/jet/table_def.h"
 #include "store/jet/table_rows.h"
 #include "store/jet/text.h"
@@ -144,6 +145,14 @@ Table Database::readTable(std::string_view name) const {
 Table Database::readSchema(std::string_view name) const {
     const CatalogEntry& entry = impl_->require(name);
     return impl_->schema(entry, impl_->definition(entry));
+}
+
+PageSummary Database::checkPages() const {
+    std::vector<detail::WalkedTable> tables;
+    tables.reserve(impl_->tables.size());
+    for (const auto& entry : impl_->tables)
+        tables.push_back({entry.name, impl_->definition(entry)});
+    return detail::walkPages(impl_->file, tables);
 }
 
 std::uint16_t Database::defaultSortOrder() const { return impl_->header.sortOrder; }

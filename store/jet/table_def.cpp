@@ -111,6 +111,7 @@ TableDef readTableDef(const PageFile& file, std::uint32_t page) {
     const std::uint32_t logicalIndexCount = u32le(h + 0x2F);
     const std::uint32_t realIndexCount = u32le(h + 0x33);
     def.ownedPagesMap = u32le(h + 0x37);
+    def.freePagesMap = u32le(h + 0x3B);
 
     c.needRecords(realIndexCount, kRealIndexSlot, "index slots");
     c.take(realIndexCount * kRealIndexSlot, "the index slots");
@@ -140,6 +141,7 @@ TableDef readTableDef(const PageFile& file, std::uint32_t page) {
 
     c.needRecords(realIndexCount, kRealIndexBlock, "indexes");
     std::vector<RealIndex> real(realIndexCount);
+    def.realIndexes.reserve(realIndexCount);
     for (auto& idx : real) {
         const std::uint8_t* b = c.take(kRealIndexBlock, "an index block");
         for (std::size_t k = 0; k < kIndexColumnSlots; ++k) {
@@ -147,6 +149,7 @@ TableDef readTableDef(const PageFile& file, std::uint32_t page) {
             if (number != 0xFFFF) idx.columnNumbers.push_back(number);
         }
         idx.unique = (b[46] & 0x01) != 0;
+        def.realIndexes.push_back({u32le(b + 34), u32le(b + 38)});
     }
 
     c.needRecords(logicalIndexCount, kLogicalIndexBlock, "logical indexes");

@@ -75,6 +75,17 @@ struct Table {
     std::vector<std::vector<Value>> rows;
 };
 
+// What a check of every page of a file found, page 0 included. Unused pages are all zero bytes.
+struct PageSummary {
+    std::uint32_t pages = 0;
+    std::uint32_t unused = 0;
+    std::uint32_t data = 0;        // type 0x01: rows, usage maps and long values
+    std::uint32_t definition = 0;  // type 0x02
+    std::uint32_t index = 0;       // types 0x03 and 0x04
+    std::uint32_t bitmap = 0;      // type 0x05
+    std::uint32_t other = 0;       // types 0x08 and 0x09, seen in Access-made files, not read
+};
+
 // Text and Memo values (and names) as UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string toUtf8(std::u16string_view text);
 

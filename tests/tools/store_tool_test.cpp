@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -354,6 +355,34 @@ TEST_F(StoreToolCommands, VerifyPassesAGoodFileAndFailsADamagedOne) {
     spit(foreign, std::string(8192, 'x'));
     EXPECT_EQ(tool("verify " + quote(foreign.string()), dir_).exit, 1);
     EXPECT_EQ(tool("verify " + quote((dir_.path() / "absent.mdb").string()), dir_).exit, 1);
+}
+
+TEST_F(StoreToolCommands, VerifyChecksPagesNoTableReadTouches) {
+    const ToolRun ok = tool("verify " + quote(store_), dir_);
+    ASSERT_EQ(ok.exit, 0) << ok.err;
+    EXPECT_NE(ok.out.find(" pages ("), std::string::npos) << ok.out;
+
+    // Rows are read through the usage maps alone, so index pages filled with 0xFF leave every
+    // table readable; verify must still fail, naming the first such page.
+    std::string bytes = slurp(store_);
+    const std::size_t page = 4096;
+    std::size_t first = 0;
+    for (std::size_t p = 1; p < bytes.size() / page; ++p) {
+        const auto type = static_cast<unsigned char>(bytes[p * page]);
+        if (type != 0x03 && type != 0x04) continue;
+        if (first == 0) first = p;
+        std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(p * page), page, '\xFF');
+    }
+    ASSERT_NE(first, 0u) << "the store has no index pages";
+    const fs::path damaged = dir_.path() / "index-ff.mdb";
+    spit(damaged, bytes);
+    ASSERT_EQ(jet::Database::open(damaged).readTable("Article").rows.size(), 2u);
+    const ToolRun bad = tool("verify " + quote(damaged.string()), dir_);
+    EXPECT_EQ(bad.exit, 1);
+    EXPECT_NE(bad.err.find("page " + std::to_string(first) + ": unknown page type 0xFF"),
+              std::string::npos)
+        << bad.err;
+    EXPECT_EQ(bad.out, "");
 }
 
 TEST_F(StoreToolCommands, DecipherReadsHexFromStandardInput) {
