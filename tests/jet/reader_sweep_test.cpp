@@ -1,10 +1,15 @@
 // A store cut at every page boundary and in the middle of every page, and with bytes changed in
-// every page's header and row area: each ends in a clean error or in well-formed rows.
+// every page's header and row area: each ends in a clean error or in well-formed rows, and the
+// sweep runs in a child process whose address space is capped, so a runaway allocation fails it.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "store/jet/reader.h"
@@ -31,15 +36,79 @@ std::vector<std::uint8_t> readFile(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The process's address space now, from /proc/self/statm (pages), or 0 when unknown.
+std::size_t addressSpaceBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    if (!(statm >> pages)) return 0;
+    return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Room the sweep may take on top of what the process already maps: a few copies of the file (the
+// damaged copy, the reader's copy, the rows read) and fixed slack for the allocator.
+std::size_t sweepAllowance(std::size_t fileBytes) { return 16 * fileBytes + (512u << 20); }
+
+// Runs `sweep` in a forked child whose address space is capped at its current size plus the
+// allowance; the child's own test failures, a crash or an escaped std::bad_alloc fail the test.
+// Sanitizer builds reserve terabytes of shadow memory, so there the cap is left off.
+void runWithCappedAddressSpace(std::size_t fileBytes, const std::function<void()>& sweep) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0) << "fork failed";
+    if (child == 0) {
+        const std::size_t now = addressSpaceBytes();
+        if (!kSanitized && now > 0) {
+            const rlim_t cap = now + sweepAllowance(fileBytes);
+            const rlimit limit{cap, cap};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
+            std::printf("address space capped at %zu MiB\n", static_cast<std::size_t>(cap >> 20));
+        }
+        int status = 0;
+        try {
+            sweep();
+            status = testing::Test::HasFailure() ? 1 : 0;
+        } catch (const std::exception& e) {
+            std::printf("the sweep failed: %s\n", e.what());
+            status = 2;
+        }
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(status);
+    }
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+    std::printf("sweep child: peak resident set %ld MiB\n", usage.ru_maxrss / 1024);
+    ASSERT_TRUE(WIFEXITED(status))
+        << "the sweep child died (signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ")";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the sweep child failed; its output is above";
+}
+
 struct Tally {
     std::size_t errors = 0;
     std::size_t readable = 0;
 };
 
-// Reads every user table and the catalog; anything but jet::Error or well-formed rows fails.
+// Checks every page, then reads every user table and the catalog; anything but jet::Error or
+// well-formed rows fails.
 void readOrFailCleanly(std::vector<std::uint8_t> bytes, const std::string& what, Tally& tally) {
     try {
         const auto db = jet::Database::fromBytes(std::move(bytes));
+        (void)db.checkPages();
         auto names = db.tableNames();
         names.emplace_back("MSysObjects");
         for (const auto& name : names) {
@@ -57,6 +126,45 @@ void readOrFailCleanly(std::vector<std::uint8_t> bytes, const std::string& what,
     }
 }
 
+// Cuts the file at every page boundary and in the middle of every page.
+void sweepCuts(const fs::path& path, const std::vector<std::uint8_t>& whole) {
+    Tally tally;
+    for (std::size_t cut = 0; cut < whole.size(); cut += kPage / 2) {
+        std::vector<std::uint8_t> part(whole.begin(),
+                                       whole.begin() + static_cast<std::ptrdiff_t>(cut));
+        readOrFailCleanly(std::move(part),
+                          path.filename().string() + " cut at " + std::to_string(cut), tally);
+        if (testing::Test::HasFatalFailure()) return;
+    }
+    std::printf("%s: %zu cuts, %zu errors, %zu readable\n", path.filename().c_str(),
+                tally.errors + tally.readable, tally.errors, tally.readable);
+    EXPECT_GT(tally.errors, 0u);
+}
+
+// Changes one byte of every page's header and one of its row area, one at a time.
+void sweepChanges(const fs::path& path, std::vector<std::uint8_t>& bytes) {
+    // Header bytes that steer the reader: type, free space, owner/next page, row count.
+    const std::size_t headerOffsets[] = {0, 2, 4, 5, 6, 12, 13, 14, 15};
+    Tally tally;
+    const std::size_t pages = bytes.size() / kPage;
+    for (std::size_t p = 0; p < pages; ++p) {
+        const std::size_t at[] = {
+            p * kPage + (p == 0 ? 0x14 + p % 0x84 : headerOffsets[p % std::size(headerOffsets)]),
+            p * kPage + kPage - 1 - (p * 131) % 3000,
+        };
+        for (const std::size_t i : at) {
+            const std::uint8_t old = bytes[i];
+            bytes[i] = static_cast<std::uint8_t>(old ^ (0x5A + p % 0x40));
+            readOrFailCleanly(
+                bytes, path.filename().string() + " byte " + std::to_string(i) + " changed", tally);
+            bytes[i] = old;
+            if (testing::Test::HasFatalFailure()) return;
+        }
+    }
+    std::printf("%s: %zu changes, %zu errors, %zu readable\n", path.filename().c_str(),
+                tally.errors + tally.readable, tally.errors, tally.readable);
+}
+
 class Sweep : public testing::Test {
 protected:
     void SetUp() override {
@@ -70,46 +178,29 @@ protected:
 TEST_F(Sweep, CutAtEveryPageBoundaryAndMidPage) {
     for (const auto& path : files_) {
         const auto whole = readFile(path);
-        Tally tally;
-        for (std::size_t cut = 0; cut < whole.size(); cut += kPage / 2) {
-            std::vector<std::uint8_t> part(whole.begin(),
-                                           whole.begin() + static_cast<std::ptrdiff_t>(cut));
-            readOrFailCleanly(std::move(part),
-                              path.filename().string() + " cut at " + std::to_string(cut), tally);
-            if (HasFatalFailure()) return;
-        }
-        std::printf("%s: %zu cuts, %zu errors, %zu readable\n", path.filename().c_str(),
-                    tally.errors + tally.readable, tally.errors, tally.readable);
-        EXPECT_GT(tally.errors, 0u);
+        runWithCappedAddressSpace(whole.size(), [&] { sweepCuts(path, whole); });
     }
 }
 
 TEST_F(Sweep, ChangedBytesInEveryPageHeaderAndRowArea) {
-    // Header bytes that steer the reader: type, free space, owner/next page, row count.
-    const std::size_t headerOffsets[] = {0, 2, 4, 5, 6, 12, 13, 14, 15};
     for (const auto& path : files_) {
         auto bytes = readFile(path);
-        Tally tally;
-        const std::size_t pages = bytes.size() / kPage;
-        for (std::size_t p = 0; p < pages; ++p) {
-            const std::size_t at[] = {
-                p * kPage +
-                    (p == 0 ? 0x14 + p % 0x84 : headerOffsets[p % std::size(headerOffsets)]),
-                p * kPage + kPage - 1 - (p * 131) % 3000,
-            };
-            for (const std::size_t i : at) {
-                const std::uint8_t old = bytes[i];
-                bytes[i] = static_cast<std::uint8_t>(old ^ (0x5A + p % 0x40));
-                readOrFailCleanly(
-                    bytes, path.filename().string() + " byte " + std::to_string(i) + " changed",
-                    tally);
-                bytes[i] = old;
-                if (HasFatalFailure()) return;
-            }
-        }
-        std::printf("%s: %zu changes, %zu errors, %zu readable\n", path.filename().c_str(),
-                    tally.errors + tally.readable, tally.errors, tally.readable);
+        runWithCappedAddressSpace(bytes.size(), [&] { sweepChanges(path, bytes); });
     }
+}
+
+// The cap itself works: in the capped child, asking for far more than the allowance fails.
+TEST(SweepCap, RefusesARunawayAllocation) {
+    if (kSanitized) GTEST_SKIP() << "no address-space cap under sanitizers";
+    if (addressSpaceBytes() == 0) GTEST_SKIP() << "no /proc/self/statm to size the cap from";
+    runWithCappedAddressSpace(1u << 20, [] {
+        EXPECT_THROW(
+            {
+                std::vector<std::uint8_t> huge(sweepAllowance(1u << 20) + (1u << 30));
+                huge.back() = 1;
+            },
+            std::bad_alloc);
+    });
 }
 
 }  // namespace
