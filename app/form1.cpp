@@ -151,7 +151,11 @@ void TForm1::FormClose() {
 
 void TForm1::Button_CloseClick() { close(); }
 
-void TForm1::Timer_YanShiGuanBiTimer() { close(); }
+void TForm1::Timer_YanShiGuanBiTimer() {
+    // The timer repeats; it fires once only, since the window it closes may live on.
+    Timer_YanShiGuanBi->stop();
+    close();
+}
 
 void TForm1::closeEvent(QCloseEvent* event) {
     Guarded([this] { FormClose(); });
@@ -159,8 +163,15 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
-    // Enter that no control took runs the default button.
+    // Enter that no control took: a focused button clicks itself; with the focus elsewhere the
+    // default button acts.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto* focused = qobject_cast<QPushButton*>(focusWidget());
+            focused != nullptr && focused->isVisible() && focused->isEnabled()) {
+            focused->click();
+            event->accept();
+            return;
+        }
         for (QPushButton* button : findChildren<QPushButton*>()) {
             if (button->isDefault() && button->isVisible() && button->isEnabled()) {
                 button->click();

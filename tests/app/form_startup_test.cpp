@@ -340,6 +340,8 @@ TEST_F(FormStartUp, TheFailureTimerShutsDownToo) {
     showAndWaitForClose(*form);
     EXPECT_FALSE(form->ADOConnection1->Connected());
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Temp"))));
+    // The timer fired once: it cannot close the window again while the object lives.
+    EXPECT_FALSE(form->Timer_YanShiGuanBi->isActive());
 }
 
 TEST_F(FormStartUp, APageFolderThatIsALinkLosesOnlyTheLink) {
