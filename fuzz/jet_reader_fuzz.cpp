@@ -1,5 +1,5 @@
-// Opens arbitrary bytes as a Jet file and reads every table and value; only jet::Error may escape
-// the reader.
+// Opens arbitrary bytes as a Jet file, checks every page and reads every table and value; only
+// jet::Error may escape the reader.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -11,6 +11,11 @@ namespace {
 void readEverything(const std::uint8_t* data, std::size_t size) {
     try {
         const auto db = jet::Database::fromBytes(std::vector<std::uint8_t>(data, data + size));
+        try {
+            (void)db.checkPages();
+        } catch (const jet::Error&) {
+            // a damaged page still leaves the tables to read
+        }
         auto names = db.tableNames();
         names.emplace_back("MSysObjects");
         for (const auto& name : names) {
