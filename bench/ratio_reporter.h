@@ -18,7 +18,8 @@ public:
             if (run.run_type == Run::RT_Iteration && run.iterations > 0)
                 secondsPerIteration_[run.benchmark_name()] = seconds;
             else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medianSeconds_[run.run_name.function_name] = seconds;
+                // Keyed like the plain runs ("BM_X/real_time"), not by the function name alone.
+                medianSeconds_[run.run_name.str()] = seconds;
         }
     }
 
@@ -35,6 +36,9 @@ public:
         if (a > 0 && b > 0)
             std::printf("ratio %s / %s = %.3f (time; below 1.0 means ours is faster)\n",
                         ours.c_str(), peer.c_str(), a / b);
+        else
+            std::printf("ratio %s / %s: not measured (no time recorded for %s)\n", ours.c_str(),
+                        peer.c_str(), a > 0 ? peer.c_str() : ours.c_str());
     }
 
 private:
