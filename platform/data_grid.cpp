@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
+#include <algorithm>
 
 #include "platform/controls.h"
 #include "store/dataset.h"
@@ -168,10 +169,7 @@ void TDBGrid::followQuery() {
         setCurrentIndex({});
     } else {
         int column = currentIndex().isValid() ? currentIndex().column() : 0;
-        if (isColumnHidden(column)) {
-            column = 0;
-            while (column + 1 < model_->columnCount() && isColumnHidden(column)) ++column;
-        }
+        if (isColumnHidden(column)) column = std::max(firstVisibleColumn(), 0);
         const QModelIndex index = model_->index(row, column);
         setCurrentIndex(index);
         scrollTo(index);
@@ -209,7 +207,23 @@ void TDBGrid::SetColumnVisible(int index, bool visible) {
     } else {
         hiddenWidths_[index] = columnWidth(index);
         setColumnHidden(index, true);
+        // The current cell never stays in a hidden column: it moves to the first visible column
+        // of the same row, so the current row shows its current cell.
+        if (currentIndex().isValid() && currentIndex().column() == index) {
+            const int column = firstVisibleColumn();
+            if (column >= 0) {
+                syncing_ = true;
+                setCurrentIndex(model_->index(currentIndex().row(), column));
+                syncing_ = false;
+            }
+        }
     }
+}
+
+int TDBGrid::firstVisibleColumn() const {
+    for (int column = 0; column < model_->columnCount(); ++column)
+        if (!isColumnHidden(column)) return column;
+    return -1;
 }
 
 int TDBGrid::ColumnWidth(int index) const {

@@ -31,6 +31,7 @@ public:
     int ColumnCount() const;
     QString ColumnTitle(int index) const;
     bool ColumnVisible(int index) const;
+    // Hiding the column of the current cell moves the current cell to the first visible column.
     void SetColumnVisible(int index, bool visible);
     int ColumnWidth(int index) const;
     void SetColumnWidth(int index, int pixels);
@@ -63,6 +64,7 @@ protected:
 
 private:
     void rebuildColumns();
+    int firstVisibleColumn() const;  // -1 when every column is hidden
     void followQuery();
 
     store::DataSource* source_ = nullptr;

@@ -21,6 +21,10 @@ TEST_F(ShippedShapeTest, StartUpListsEveryArticleNewestFirst) {
     ASSERT_EQ(form().DBGrid1->ColumnCount(), 3);
     EXPECT_EQ(VisibleColumnTitles(), QStringList{QStringLiteral("title")});
     EXPECT_EQ(form().DBGrid1->ColumnWidth(1), 300);
+    // The current cell is the first row's title, not the hidden ID.
+    const QModelIndex title = form().DBGrid1->model()->index(0, 1);
+    EXPECT_EQ(form().DBGrid1->currentIndex(), title);
+    EXPECT_TRUE(form().DBGrid1->selectionModel()->isSelected(title));
     const QStringList ids = Column(0);
     for (qsizetype i = 1; i < ids.size(); ++i) ASSERT_GT(ids[i - 1].toInt(), ids[i].toInt());
     EXPECT_TRUE(log_->messages().isEmpty());

@@ -26,6 +26,10 @@ TEST_F(ShippedShapeTest, EachWheelMessageMovesOneRecord) {
         Wheel(step.delta);
         EXPECT_EQ(list().RecNo(), step.recNoAfter) << step.delta;
         EXPECT_EQ(form().DBGrid1->CurrentRow(), step.recNoAfter - 1) << step.delta;
+        // The current cell is the row's title.
+        const QModelIndex title = form().DBGrid1->model()->index(step.recNoAfter - 1, 1);
+        EXPECT_EQ(form().DBGrid1->currentIndex(), title) << step.delta;
+        EXPECT_TRUE(form().DBGrid1->selectionModel()->isSelected(title)) << step.delta;
     }
     list().Last();
     Wheel(-120);

@@ -223,6 +223,30 @@ TEST_F(GridTest, WindowProcSeesEventsFirstAndMaySwallowTheWheel) {
     EXPECT_GT(grid->verticalScrollBar()->value(), 0);
 }
 
+TEST_F(GridTest, HidingTheCurrentColumnMovesTheCurrentCellToTheFirstVisibleOne) {
+    build(5);
+    open(u"Select id,title,Content from Article order by id desc");
+    query->MoveBy(2);
+    ASSERT_EQ(grid->currentIndex(), grid->model()->index(2, 0));
+    grid->SetColumnVisible(0, false);
+    grid->SetColumnVisible(2, false);
+    const QModelIndex title = grid->model()->index(2, 1);
+    EXPECT_EQ(grid->currentIndex(), title);
+    EXPECT_TRUE(grid->selectionModel()->isSelected(title));
+    EXPECT_EQ(query->RecNo(), 3);  // the record stays
+    // Moves keep the column.
+    query->MoveBy(1);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(3, 1));
+    // Hiding another column leaves the current cell where it is.
+    grid->SetColumnVisible(2, true);
+    grid->SetColumnVisible(2, false);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(3, 1));
+    // With every column hidden the current cell has nowhere to go and stays.
+    grid->SetColumnVisible(1, false);
+    EXPECT_EQ(grid->CurrentRow(), 3);
+    EXPECT_EQ(query->RecNo(), 4);
+}
+
 TEST_F(GridTest, FixedCellsHaveTheScrollBarColour) {
     build(5);
     open(u"Select * from Article");
