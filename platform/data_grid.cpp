@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
+#include <QScrollBar>
 #include <algorithm>
 
 #include "platform/controls.h"
@@ -122,6 +123,10 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(new DataGridModel
     WindowProc = [this](TMessage& message) { DefaultWindowProc(message); };
     installEventFilter(this);
     viewport()->installEventFilter(this);
+    // The scroll bars belong to the grid's own window: a wheel turned over them is the grid's
+    // wheel message too. Qt hands it to the bar first, so the bars are watched as well.
+    verticalScrollBar()->installEventFilter(this);
+    horizontalScrollBar()->installEventFilter(this);
 }
 
 TDBGrid::~TDBGrid() {
@@ -255,7 +260,11 @@ int TDBGrid::CurrentRow() const { return currentIndex().isValid() ? currentIndex
 void TDBGrid::DefaultWindowProc(TMessage& message) { message.passedToControl = true; }
 
 bool TDBGrid::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == this || watched == viewport()) && WindowProc) {
+    const bool ownWindow = watched == this || watched == viewport();
+    const bool overScrollBar =
+        (watched == verticalScrollBar() || watched == horizontalScrollBar()) &&
+        event->type() == QEvent::Wheel;
+    if ((ownWindow || overScrollBar) && WindowProc) {
         TMessage message = MessageFromEvent(event);
         WindowProc(message);
         if (!message.passedToControl) {

@@ -48,8 +48,8 @@ public:
     // data source's notifications call this; code that changes the query otherwise may too.
     void DataChanged();
 
-    // Every event of the grid and of its viewport passes through WindowProc first. Its default
-    // is DefaultWindowProc, the grid's own handling.
+    // Every event of the grid and of its viewport, and every wheel event over its scroll bars,
+    // passes through WindowProc first. Its default is DefaultWindowProc, the grid's own handling.
     TWndMethod WindowProc;
     void DefaultWindowProc(TMessage& message);
 

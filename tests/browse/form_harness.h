@@ -169,12 +169,13 @@ protected:
         return titles;
     }
 
-    // One wheel message to the grid, as the mouse would send it.
-    void Wheel(int delta) {
-        QWidget* target = form_->DBGrid1->viewport();
-        const QPointF at(10, 10);
+    // One wheel event to the grid (or to one of its parts), as the mouse would send it; a
+    // touchpad's events carry a scroll phase.
+    void Wheel(int delta, QWidget* target = nullptr, Qt::ScrollPhase phase = Qt::NoScrollPhase) {
+        if (target == nullptr) target = form_->DBGrid1->viewport();
+        const QPointF at(5, 10);
         QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+                          Qt::NoModifier, phase, false);
         QApplication::sendEvent(target, &event);
     }
 

@@ -53,6 +53,33 @@ TEST_F(ShippedShapeTest, WheelMessagesStopAtTheWindowProcedure) {
     EXPECT_EQ(bar->value(), 0);
 }
 
+TEST_F(ShippedShapeTest, WheelOverTheScrollBarsMovesOneRecordToo) {
+    form().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
+    QScrollBar* vertical = form().DBGrid1->verticalScrollBar();
+    QScrollBar* horizontal = form().DBGrid1->horizontalScrollBar();
+    ASSERT_GT(vertical->maximum(), 0);
+    struct Step {
+        QScrollBar* bar;
+        int delta;
+        int recNoAfter;
+    };
+    const Step steps[] = {
+        {vertical, -120, 2},   {vertical, -240, 3}, {vertical, 120, 2},
+        {horizontal, -120, 3}, {horizontal, 0, 2},
+    };
+    for (const Step& step : steps) {
+        Wheel(step.delta, step.bar);
+        EXPECT_EQ(list().RecNo(), step.recNoAfter) << step.bar->orientation() << step.delta;
+    }
+    // Neither bar scrolled by itself.
+    EXPECT_EQ(vertical->value(), 0);
+    EXPECT_EQ(horizontal->value(), 0);
+    EXPECT_EQ(form().DBGrid1->currentIndex(), form().DBGrid1->model()->index(1, 1));
+    EXPECT_TRUE(log_->navigations().size() == 1);  // the start page only
+    EXPECT_TRUE(log_->messages().isEmpty());
+}
+
 TEST_F(ShippedShapeTest, WheelFollowsWhateverTheListHolds) {
     form().searchkeyword->setText(QStringLiteral("SARS"));
     form().Button_SearchClick();
@@ -109,6 +136,8 @@ TEST_F(FormTest, FailedStartUpKeepsTheGridsOwnWheel) {
     const auto position = [&] { return list().Active() ? list().RecNo() : -1; };
     const int before = position();
     Wheel(-120);
+    Wheel(-120, form().DBGrid1->verticalScrollBar());
+    Wheel(-120, form().DBGrid1->horizontalScrollBar());
     // The grid's own wheel scrolls the view: the record stays and nothing is reported.
     EXPECT_EQ(position(), before);
     EXPECT_EQ(log_->messages().size(), messagesBefore);

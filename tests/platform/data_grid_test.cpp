@@ -223,6 +223,41 @@ TEST_F(GridTest, WindowProcSeesEventsFirstAndMaySwallowTheWheel) {
     EXPECT_GT(grid->verticalScrollBar()->value(), 0);
 }
 
+TEST_F(GridTest, WheelOverTheScrollBarsPassesThroughTheWindowProcToo) {
+    build(200);
+    open(u"Select * from Article");
+    grid->SetColumnWidth(1, 400);  // wider than the grid: both bars can scroll
+    QTRY_VERIFY(grid->horizontalScrollBar()->isVisible());
+    QScrollBar* bars[] = {grid->verticalScrollBar(), grid->horizontalScrollBar()};
+    const auto wheel = [](QScrollBar* bar, int delta) {
+        const QPointF at(bar->width() / 2, bar->height() / 2);
+        QWheelEvent event(at, bar->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(bar, &event);
+    };
+
+    // With the grid's own procedure the bars take the wheel as before.
+    for (QScrollBar* bar : bars) {
+        wheel(bar, -120);
+        EXPECT_GT(bar->value(), 0) << bar->orientation();
+        bar->setValue(0);
+    }
+
+    std::vector<std::int16_t> seen;
+    TWndMethod own = grid->WindowProc;
+    grid->WindowProc = [&](TMessage& message) {
+        if (message.Msg == WM_MOUSEWHEEL) {
+            seen.push_back(static_cast<std::int16_t>(message.WParamHi));
+            return;  // swallowed
+        }
+        own(message);
+    };
+    wheel(bars[0], -120);
+    wheel(bars[1], 240);
+    EXPECT_EQ(seen, (std::vector<std::int16_t>{-120, 240}));
+    for (QScrollBar* bar : bars) EXPECT_EQ(bar->value(), 0) << bar->orientation();
+}
+
 TEST_F(GridTest, HidingTheCurrentColumnMovesTheCurrentCellToTheFirstVisibleOne) {
     build(5);
     open(u"Select id,title,Content from Article order by id desc");
