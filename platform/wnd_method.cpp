@@ -15,8 +15,15 @@ std::uint16_t wheelDeltaWord(int delta) {
 TMessage MessageFromEvent(QEvent* event) {
     TMessage message;
     message.event = event;
-    if (event->type() == QEvent::Wheel) {
-        const QPoint angle = static_cast<QWheelEvent*>(event)->angleDelta();
+    const auto* wheel = event->type() == QEvent::Wheel ? static_cast<QWheelEvent*>(event) : nullptr;
+    // A touchpad opens and closes its scroll gestures with events that carry no distance. They
+    // are no turn of a wheel, so they get no wheel message: they go to the control's ordinary
+    // handling like any other event, where a scroll of no distance changes nothing. A wheel
+    // event of no distance outside a gesture stays a wheel message (of delta 0).
+    const bool gestureMarker =
+        wheel != nullptr && wheel->phase() != Qt::NoScrollPhase && wheel->angleDelta().isNull();
+    if (wheel != nullptr && !gestureMarker) {
+        const QPoint angle = wheel->angleDelta();
         const bool horizontal = angle.y() == 0 && angle.x() != 0;
         message.Msg = horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL;
         message.WParamHi = wheelDeltaWord(horizontal ? angle.x() : angle.y());

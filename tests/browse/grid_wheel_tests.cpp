@@ -80,6 +80,40 @@ TEST_F(ShippedShapeTest, WheelOverTheScrollBarsMovesOneRecordToo) {
     EXPECT_TRUE(log_->messages().isEmpty());
 }
 
+TEST_F(ShippedShapeTest, ScrollGestureMarkersMoveNoRecord) {
+    form().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
+    QWidget* viewport = form().DBGrid1->viewport();
+    QScrollBar* vertical = form().DBGrid1->verticalScrollBar();
+    Wheel(-120);
+    Wheel(-120);
+    ASSERT_EQ(list().RecNo(), 3);
+    struct Step {
+        const char* name;
+        QWidget* target;
+        int delta;
+        Qt::ScrollPhase phase;
+        int recNoAfter;
+    };
+    // A touchpad opens and closes each scroll with an event of no distance: no wheel turn. The
+    // scroll itself and a wheel event of no distance outside a gesture still move a record.
+    const Step steps[] = {
+        {"begin", viewport, 0, Qt::ScrollBegin, 3},
+        {"update", viewport, -120, Qt::ScrollUpdate, 4},
+        {"end", viewport, 0, Qt::ScrollEnd, 4},
+        {"begin over the bar", vertical, 0, Qt::ScrollBegin, 4},
+        {"end over the bar", vertical, 0, Qt::ScrollEnd, 4},
+        {"momentum", viewport, 120, Qt::ScrollMomentum, 3},
+        {"no distance, no gesture", viewport, 0, Qt::NoScrollPhase, 2},
+    };
+    for (const Step& step : steps) {
+        Wheel(step.delta, step.target, step.phase);
+        EXPECT_EQ(list().RecNo(), step.recNoAfter) << step.name;
+    }
+    EXPECT_EQ(vertical->value(), 0);
+    EXPECT_TRUE(log_->messages().isEmpty());
+}
+
 TEST_F(ShippedShapeTest, WheelFollowsWhateverTheListHolds) {
     form().searchkeyword->setText(QStringLiteral("SARS"));
     form().Button_SearchClick();

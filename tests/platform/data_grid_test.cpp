@@ -258,6 +258,40 @@ TEST_F(GridTest, WheelOverTheScrollBarsPassesThroughTheWindowProcToo) {
     for (QScrollBar* bar : bars) EXPECT_EQ(bar->value(), 0) << bar->orientation();
 }
 
+TEST(WindowMessage, WheelEventsAndScrollGestureMarkers) {
+    struct Case {
+        const char* name;
+        QPoint angle;
+        QPoint pixels;
+        Qt::ScrollPhase phase;
+        std::uint32_t msg;
+        std::int16_t delta;
+    };
+    const std::uint32_t notAWheel = WM_APP + QEvent::Wheel;
+    const Case cases[] = {
+        {"notch toward the user", {0, -120}, {}, Qt::NoScrollPhase, WM_MOUSEWHEEL, -120},
+        {"notch away", {0, 120}, {}, Qt::NoScrollPhase, WM_MOUSEWHEEL, 120},
+        {"no distance, no gesture", {}, {}, Qt::NoScrollPhase, WM_MOUSEWHEEL, 0},
+        {"sideways", {-120, 0}, {}, Qt::NoScrollPhase, WM_MOUSEHWHEEL, -120},
+        {"gesture begins", {}, {}, Qt::ScrollBegin, notAWheel, 0},
+        {"gesture ends", {}, {}, Qt::ScrollEnd, notAWheel, 0},
+        {"gesture update", {0, -15}, {0, -8}, Qt::ScrollUpdate, WM_MOUSEWHEEL, -15},
+        {"momentum", {0, 30}, {0, 16}, Qt::ScrollMomentum, WM_MOUSEWHEEL, 30},
+        {"update without distance", {}, {}, Qt::ScrollUpdate, notAWheel, 0},
+        {"a begin that already moved", {0, -120}, {}, Qt::ScrollBegin, WM_MOUSEWHEEL, -120},
+    };
+    for (const Case& c : cases) {
+        QWheelEvent event(QPointF(1, 1), QPointF(1, 1), c.pixels, c.angle, Qt::NoButton,
+                          Qt::NoModifier, c.phase, false);
+        const TMessage message = MessageFromEvent(&event);
+        EXPECT_EQ(message.Msg, c.msg) << c.name;
+        EXPECT_EQ(static_cast<std::int16_t>(message.WParamHi), c.delta) << c.name;
+        EXPECT_EQ(message.event, &event) << c.name;
+    }
+    QEvent other(QEvent::MouseButtonPress);
+    EXPECT_EQ(MessageFromEvent(&other).Msg, WM_APP + QEvent::MouseButtonPress);
+}
+
 TEST_F(GridTest, HidingTheCurrentColumnMovesTheCurrentCellToTheFirstVisibleOne) {
     build(5);
     open(u"Select id,title,Content from Article order by id desc");
