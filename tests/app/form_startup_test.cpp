@@ -333,10 +333,12 @@ TEST_F(FormStartUp, EveryWayOfClosingShutsDown) {
 }
 
 TEST_F(FormStartUp, TheFailureTimerShutsDownToo) {
-    writeAll(databaseFile(), QByteArray());
+    // The first query opens the connection; the category step fails after it (no Class table).
+    writeAll(databaseFile(), smallStore(false, true));
     makePageFolder(path(QStringLiteral("Temp")));
     auto form = start();
     expectFailurePath(*form);
+    ASSERT_TRUE(form->ADOConnection1->Connected());
     showAndWaitForClose(*form);
     EXPECT_FALSE(form->ADOConnection1->Connected());
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Temp"))));
