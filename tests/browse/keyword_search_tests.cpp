@@ -1,6 +1,7 @@
 // The keyword search: its cases as a table, the no-hit fallback, the keyword box's behaviour.
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include "browse/status_texts.h"
@@ -152,6 +153,58 @@ TEST_F(KeywordSearch, TypingMakesSearchTheDefaultButtonForEnter) {
     EXPECT_EQ(form().StatusBar1->PanelText(0), QStringLiteral("关于SARS的信息,共搜索到1条"));
     EXPECT_EQ(Column(1), QStringList{QStringLiteral("SARS")});
     EXPECT_TRUE(form().Button_Search->isDefault());
+}
+
+TEST_F(KeywordSearch, EnterOnAFocusedButtonClicksThatButtonNotTheDefault) {
+    form().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
+    form().activateWindow();
+    // A search typed in the box: the search button is the default.
+    QTest::mouseClick(form().searchkeyword, Qt::LeftButton);
+    QTest::keyClicks(form().searchkeyword, QStringLiteral("SARS"));
+    ASSERT_TRUE(form().Button_Search->isDefault());
+
+    // Shift+Tab from the keyword box passes the search button and stops on the refresh button.
+    const auto backToRefresh = [&] {
+        form().searchkeyword->setFocus();
+        for (int i = 0; i < 2; ++i)
+            QTest::keyClick(form().focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    };
+    QSignalSpy searches(form().Button_Search, &QPushButton::clicked);
+    QSignalSpy refreshes(form().Button_Refresh, &QPushButton::clicked);
+    QSignalSpy categoryButton(form().Button1, &QPushButton::clicked);
+    struct Case {
+        const char* name;
+        std::function<void()> focus;  // puts the focus where Enter is pressed
+        int searchesAfter;
+        int refreshesAfter;
+        int categoryClicksAfter;
+        int rowsAfter;
+    };
+    const Case cases[] = {
+        {"keyword box: the default button", [&] { form().searchkeyword->setFocus(); }, 1, 0, 0, 1},
+        {"back from the keyword box to the refresh button", [&] { backToRefresh(); }, 1, 1, 0, 991},
+        {"the focused default button, once", [&] { form().Button_Search->setFocus(); }, 2, 1, 0, 1},
+        {"another button", [&] { form().Button1->setFocus(); }, 2, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        c.focus();
+        QWidget* focused = form().focusWidget();
+        ASSERT_NE(focused, nullptr) << c.name;
+        QTest::keyClick(focused, Qt::Key_Return);
+        EXPECT_EQ(searches.size(), c.searchesAfter) << c.name;
+        EXPECT_EQ(refreshes.size(), c.refreshesAfter) << c.name;
+        EXPECT_EQ(categoryButton.size(), c.categoryClicksAfter) << c.name;
+        EXPECT_EQ(list().RecordCount(), c.rowsAfter) << c.name;
+        EXPECT_TRUE(form().Button_Search->isDefault()) << c.name;
+    }
+    // Shift+Tab really reaches the refresh button, and its Enter leaves the full list's texts.
+    backToRefresh();
+    EXPECT_EQ(form().focusWidget(), form().Button_Refresh);
+    QTest::keyClick(form().Button_Refresh, Qt::Key_Enter);
+    EXPECT_EQ(searches.size(), 2);
+    EXPECT_EQ(form().StatusBar1->PanelText(0), QStringLiteral("共991条信息"));
+    EXPECT_TRUE(log_->messages().isEmpty());
 }
 
 TEST_F(FormTest, QuoteInATitleIsFoundLikeAnyCharacter) {
