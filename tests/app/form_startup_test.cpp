@@ -92,6 +92,24 @@ protected:
                   QStringLiteral("共%1条信息").arg(articleCount(databaseFile())));
     }
 
+    // A start over the damaged file now in place takes the failure path, deletes the file and is
+    // closed by the timer; the start after it writes a fresh copy of the store and succeeds.
+    void expectDeletedThenRecovered() {
+        QElapsedTimer clock;
+        clock.start();
+        auto form = start();
+        expectFailurePath(*form);
+        EXPECT_FALSE(QFile::exists(databaseFile()));
+        showAndWaitForClose(*form);
+        EXPECT_GE(clock.elapsed(), 1800);  // closes no sooner than the timer allows
+
+        desktop.messages->shown.clear();
+        auto next = start();
+        expectSoundStart(*next);
+        EXPECT_EQ(readAll(databaseFile()), readAll(kBuiltStore));
+        next->close();
+    }
+
     QTemporaryDir exe;
     Settings settings;
     FakeDesktop desktop;
@@ -165,20 +183,7 @@ TEST_F(FormStartUp, ADamagedFileIsDeletedAndTheNextStartRecovers) {
         SCOPED_TRACE(damaged.name);
         desktop.messages->shown.clear();
         writeAll(databaseFile(), damaged.bytes(store));
-
-        QElapsedTimer clock;
-        clock.start();
-        auto form = start();
-        expectFailurePath(*form);
-        EXPECT_FALSE(QFile::exists(databaseFile()));
-        showAndWaitForClose(*form);
-        EXPECT_GE(clock.elapsed(), 1800);  // closes no sooner than the timer allows
-
-        desktop.messages->shown.clear();
-        auto next = start();
-        expectSoundStart(*next);
-        EXPECT_EQ(readAll(databaseFile()), store);
-        next->close();
+        expectDeletedThenRecovered();
         ASSERT_TRUE(QFile::remove(databaseFile()));
     }
 }
@@ -187,9 +192,8 @@ TEST_F(FormStartUp, AnUnreadableFileIsDeletedToo) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads every file; run as another user for this case";
     writeAll(databaseFile(), readAll(kBuiltStore));
     ASSERT_TRUE(QFile::setPermissions(databaseFile(), QFileDevice::Permissions()));
-    auto form = start();
-    expectFailurePath(*form);
-    EXPECT_FALSE(QFile::exists(databaseFile()));
+    ASSERT_FALSE(QFile(databaseFile()).open(QIODevice::ReadOnly));
+    expectDeletedThenRecovered();
 }
 
 TEST_F(FormStartUp, AJetFileWithoutTheArticleTableFails) {
