@@ -3,6 +3,8 @@
 #include <QAbstractScrollArea>
 #include <QByteArrayView>
 #include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMetaObject>
 #include <QPushButton>
@@ -22,6 +24,9 @@ namespace {
 constexpr char kTagProperty[] = "tag";
 constexpr char kKindProperty[] = "skinKind";
 constexpr char kStyledBackgroundProperty[] = "skinStyledBackground";
+// On edit boxes: "box" for one drawn with a frame, which gets the skin's framed white box; "none"
+// for one without, which keeps its own base colour and stays without a border.
+constexpr char kFrameProperty[] = "skinFrame";
 
 constexpr std::array<const char*, kSkinControlCount> kKindNames = {
     "mainmenu", "popupmenu", "toolbar",   "controlbar", "combo",    "checkbox",    "radiobutton",
@@ -126,6 +131,13 @@ bool DrawnByOwner(const QWidget* w, const QWidget* owner) {
     return !(w->inherits("QToolButton") && qobject_cast<const QToolBar*>(owner));
 }
 
+bool Frameless(const QWidget* w) {
+    if (const auto* edit = qobject_cast<const QLineEdit*>(w)) return !edit->hasFrame();
+    if (const auto* frame = qobject_cast<const QFrame*>(w))
+        return frame->frameShape() == QFrame::NoFrame;
+    return false;
+}
+
 int TagOf(const QWidget* w) { return w->property(kTagProperty).toInt(); }
 
 // Whether the widget's own class is a plain QWidget that paints itself: it only gets a styled
@@ -226,18 +238,23 @@ QString SkinData::StyleSheet() const {
 
 QLineEdit[skinKind="edit"], QPlainTextEdit[skinKind="edit"], QTextEdit[skinKind="edit"],
 QComboBox[skinKind="combo"], QAbstractSpinBox[skinKind="spin"] {
-    color: #1e3a2a; background: #ffffff; border: 1px solid #a8c4b0; border-radius: 2px;
-    selection-color: #ffffff; selection-background-color: #4f9a6a;
+    color: #1e3a2a; selection-color: #ffffff; selection-background-color: #4f9a6a;
 }
-QLineEdit[skinKind="edit"]:focus, QPlainTextEdit[skinKind="edit"]:focus,
-QTextEdit[skinKind="edit"]:focus, QComboBox[skinKind="combo"]:focus,
+QLineEdit[skinKind="edit"][skinFrame="box"], QPlainTextEdit[skinKind="edit"][skinFrame="box"],
+QTextEdit[skinKind="edit"][skinFrame="box"], QComboBox[skinKind="combo"],
+QAbstractSpinBox[skinKind="spin"] {
+    background: #ffffff; border: 1px solid #a8c4b0; border-radius: 2px;
+}
+QLineEdit[skinKind="edit"][skinFrame="box"]:focus,
+QPlainTextEdit[skinKind="edit"][skinFrame="box"]:focus,
+QTextEdit[skinKind="edit"][skinFrame="box"]:focus, QComboBox[skinKind="combo"]:focus,
 QAbstractSpinBox[skinKind="spin"]:focus { border-color: #2f7d4f; }
-QLineEdit[skinKind="edit"]:read-only, QPlainTextEdit[skinKind="edit"]:read-only {
-    background: #f4f7f5;
-}
-QLineEdit[skinKind="edit"][frame="false"] { border: none; border-radius: 0px; }
-QLineEdit[skinKind="edit"]:disabled, QComboBox[skinKind="combo"]:disabled,
+QLineEdit[skinKind="edit"][skinFrame="box"]:read-only,
+QPlainTextEdit[skinKind="edit"][skinFrame="box"]:read-only { background: #f4f7f5; }
+QLineEdit[skinKind="edit"][skinFrame="box"]:disabled, QComboBox[skinKind="combo"]:disabled,
 QAbstractSpinBox[skinKind="spin"]:disabled { color: #8c9a91; background: #eef2ef; }
+QLineEdit[skinKind="edit"]:disabled, QPlainTextEdit[skinKind="edit"]:disabled,
+QTextEdit[skinKind="edit"]:disabled { color: #8c9a91; }
 QComboBox[skinKind="combo"] { padding: 0px 4px; }
 QComboBox[skinKind="combo"]::drop-down {
     subcontrol-origin: padding; subcontrol-position: top right; width: 16px;
@@ -346,6 +363,11 @@ void SkinData::Apply(QWidget* root) const {
             w->setProperty(kKindProperty, kind);
         else if (w->property(kKindProperty).isValid())
             w->setProperty(kKindProperty, QVariant());
+        if (skinned && *KindOf(w) == SkinControl::xcEdit)
+            w->setProperty(kFrameProperty,
+                           Frameless(w) ? QStringLiteral("none") : QStringLiteral("box"));
+        else if (w->property(kFrameProperty).isValid())
+            w->setProperty(kFrameProperty, QVariant());
         if (NeedsStyledBackground(w)) {
             if (skinned && !w->testAttribute(Qt::WA_StyledBackground)) {
                 w->setAttribute(Qt::WA_StyledBackground, true);

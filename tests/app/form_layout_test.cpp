@@ -317,6 +317,29 @@ TEST_F(FormLayout, NonVisualComponents) {
     EXPECT_EQ(form->SkinData1->DisableTag, 99);
 }
 
+// The skin leaves the memos as laid out: no border, each on its own base colour, edge to edge.
+TEST_F(FormLayout, TheSkinKeepsTheMemosLooks) {
+    form->PageControl1->SetActivePage(form->TabSheet3);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_TRUE(form->SkinData1->Skins(form->Memo1));
+    const std::pair<TMemo*, QColor> memos[] = {
+        {form->Memo1, vcl::cl3DLight},
+        {form->Memo2, form->Memo2->palette().color(QPalette::Base)},
+    };
+    for (const auto& [memo, base] : memos) {
+        SCOPED_TRACE(memo->objectName().toStdString());
+        EXPECT_EQ(memo->frameShape(), QFrame::NoFrame);
+        EXPECT_EQ(memo->palette().color(QPalette::Base), base);
+        EXPECT_EQ(memo->viewport()->geometry().topLeft(), QPoint(0, 0)) << "a border takes room";
+        const QImage shot = memo->grab().toImage();
+        const int bottom = shot.height() - 1;
+        // The corners and a point inside, away from the text and the scroll bar.
+        for (const QPoint at : {QPoint(0, 0), QPoint(0, bottom), QPoint(400, bottom - 8)})
+            EXPECT_EQ(shot.pixelColor(at), base) << at.x() << "," << at.y();
+    }
+}
+
 // Tab from the tab row of the page control round the window.
 QStringList tabRound(TForm1& form) {
     form.PageControl1->TabBar()->setFocus();
