@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -17,14 +18,19 @@ const QString kDatabaseName = QStringLiteral("data.mdb");
 QString resolveDatabasePath(const QString& exeDir) {
     const QDir dir(exeDir);
     const QStringList entries = dir.entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    QString found;
-    for (const QString& entry : entries) {
-        if (entry.compare(kDatabaseName, Qt::CaseInsensitive) != 0) continue;
-        if (entry == kDatabaseName) return dir.filePath(entry);
-        if (found.isEmpty()) found = entry;
-    }
-    return dir.filePath(found.isEmpty() ? kDatabaseName : found);
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    QStringList matches;
+    for (const QString& entry : entries)
+        if (entry.compare(kDatabaseName, Qt::CaseInsensitive) == 0) matches << entry;
+    // The exact name first, then the other spellings by code unit (not by locale, so that the
+    // choice is the same everywhere).
+    std::sort(matches.begin(), matches.end(), [](const QString& a, const QString& b) {
+        if ((a == kDatabaseName) != (b == kDatabaseName)) return a == kDatabaseName;
+        return a < b;
+    });
+    for (const QString& entry : matches)
+        if (QFileInfo(dir.filePath(entry)).isFile()) return dir.filePath(entry);
+    return dir.filePath(matches.isEmpty() ? kDatabaseName : matches.front());
 }
 
 void ensureDatabaseFile(const QString& path) {

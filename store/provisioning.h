@@ -5,8 +5,10 @@
 #include <QString>
 
 // The one path of the database file in the executable folder. "data.mdb" and "Data.mdb" name one
-// file: an entry whose name is "data.mdb" ignoring case is used (the exact "data.mdb" first when
-// several differ only in case); with none, exeDir + "/data.mdb".
+// file: an entry whose name is "data.mdb" ignoring case is used. Among several such entries a
+// regular file (or a link to one) is chosen, so a folder never hides a file of another spelling;
+// among several files, or when none is a file, the exact "data.mdb" comes first, then the others
+// by code unit. With no such entry, exeDir + "/data.mdb".
 QString resolveDatabasePath(const QString& exeDir);
 
 // Does nothing when a file exists at the path (a link is followed); otherwise writes the embedded

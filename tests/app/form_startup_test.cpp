@@ -164,6 +164,17 @@ TEST_F(FormStartUp, TheFileNameIgnoresCase) {
               QStringList{QStringLiteral("DATA.MDB")});
 }
 
+TEST_F(FormStartUp, AFolderDoesNotHideTheStoreUnderAnotherSpelling) {
+    ASSERT_TRUE(QDir(exe.path()).mkdir(QStringLiteral("data.mdb")));
+    writeAll(path(QStringLiteral("Data.mdb")), readAll(kBuiltStore));
+    auto form = start();
+    EXPECT_FALSE(form->StartUpFailed());
+    EXPECT_TRUE(desktop.messages->shown.isEmpty());
+    EXPECT_EQ(form->ADOConnection1->DataSourceFile(),
+              std::filesystem::path(path(QStringLiteral("Data.mdb")).toStdU16String()));
+    EXPECT_TRUE(QFileInfo(databaseFile()).isDir());
+}
+
 struct DamagedCase {
     const char* name;
     QByteArray (*bytes)(const QByteArray& store);

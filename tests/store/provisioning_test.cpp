@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "store/connection_string.h"
 #include "store/dataset.h"
@@ -124,6 +126,78 @@ TEST_F(Provisioning, TheFileNameIsResolvedIgnoringCase) {
     EXPECT_EQ(resolveDatabasePath(dir.path()), path("DATA.MDB"));
     writeFile(path("data.mdb.bak"), "other");
     EXPECT_EQ(resolveDatabasePath(dir.path()), path("DATA.MDB"));
+}
+
+enum class Kind { File, Folder, LinkToFile, LinkToFolder, DanglingLink };
+
+struct ResolveCase {
+    const char* name;
+    std::vector<std::pair<const char*, Kind>> entries;
+    const char* expected;
+};
+
+const ResolveCase kResolveCases[] = {
+    {"nothing there", {}, "data.mdb"},
+    {"one other spelling", {{"Data.mdb", Kind::File}}, "Data.mdb"},
+    {"two files: the exact name", {{"Data.mdb", Kind::File}, {"data.mdb", Kind::File}}, "data.mdb"},
+    {"a longer name is no match",
+     {{"DATA.MDB", Kind::File}, {"data.mdb.bak", Kind::File}},
+     "DATA.MDB"},
+    {"a file before an exact-name folder",
+     {{"data.mdb", Kind::Folder}, {"Data.mdb", Kind::File}},
+     "Data.mdb"},
+    {"a link to a file before an exact-name folder",
+     {{"data.mdb", Kind::Folder}, {"DATA.MDB", Kind::LinkToFile}},
+     "DATA.MDB"},
+    {"a file before an exact-name link to a folder",
+     {{"data.mdb", Kind::LinkToFolder}, {"Data.mdb", Kind::File}},
+     "Data.mdb"},
+    {"a dangling link is no file: the exact name",
+     {{"data.mdb", Kind::Folder}, {"Data.mdb", Kind::DanglingLink}},
+     "data.mdb"},
+    {"folders only: the exact name",
+     {{"Data.mdb", Kind::Folder}, {"data.mdb", Kind::Folder}},
+     "data.mdb"},
+    {"folders only, no exact name: the first by name",
+     {{"Data.mdb", Kind::Folder}, {"DATA.MDB", Kind::Folder}},
+     "DATA.MDB"},
+    {"several files, no exact one: the first file by name",
+     {{"data.mdb", Kind::Folder}, {"Data.mdb", Kind::File}, {"DATA.MDB", Kind::File}},
+     "DATA.MDB"},
+    {"one folder", {{"Data.mdb", Kind::Folder}}, "Data.mdb"},
+};
+
+TEST(ResolveDatabasePath, PrefersARegularFileAmongTheSpellings) {
+    for (const ResolveCase& c : kResolveCases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("target.bin"));
+        const QString folder = dir.filePath(QStringLiteral("target-folder"));
+        writeFile(file, "target");
+        ASSERT_TRUE(QDir().mkdir(folder));
+        for (const auto& [name, kind] : c.entries) {
+            const QString at = dir.filePath(QString::fromUtf8(name));
+            switch (kind) {
+                case Kind::File:
+                    writeFile(at, "store");
+                    break;
+                case Kind::Folder:
+                    ASSERT_TRUE(QDir().mkdir(at));
+                    break;
+                case Kind::LinkToFile:
+                    ASSERT_TRUE(QFile::link(file, at));
+                    break;
+                case Kind::LinkToFolder:
+                    ASSERT_TRUE(QFile::link(folder, at));
+                    break;
+                case Kind::DanglingLink:
+                    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("missing")), at));
+                    break;
+            }
+        }
+        EXPECT_EQ(resolveDatabasePath(dir.path()), dir.filePath(QString::fromUtf8(c.expected)));
+    }
 }
 
 TEST_F(Provisioning, AFolderNamedDataMdbFailsAndIsNeverDeleted) {
