@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QByteArrayView>
 #include <QComboBox>
+#include <QFont>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -27,6 +28,10 @@ constexpr char kStyledBackgroundProperty[] = "skinStyledBackground";
 // On edit boxes: "box" for one drawn with a frame, which gets the skin's framed white box; "none"
 // for one without, which keeps its own base colour and stays without a border.
 constexpr char kFrameProperty[] = "skinFrame";
+// On widgets inside a control with a style sheet of its own: which of the skin's font rules gives
+// them the font they inherit. Under a style sheet on an ancestor, Qt resolves such a widget's font
+// against the application's font instead of its parent's, so the window's font would be lost.
+constexpr char kFontProperty[] = "skinFont";
 
 constexpr std::array<const char*, kSkinControlCount> kKindNames = {
     "mainmenu", "popupmenu", "toolbar",   "controlbar", "combo",    "checkbox",    "radiobutton",
@@ -136,6 +141,30 @@ bool Frameless(const QWidget* w) {
     if (const auto* frame = qobject_cast<const QFrame*>(w))
         return frame->frameShape() == QFrame::NoFrame;
     return false;
+}
+
+// The outermost widget below the root, from w up, that carries a style sheet of its own.
+const QWidget* OwnSheetHolder(const QWidget* w, const QWidget* root) {
+    const QWidget* holder = nullptr;
+    for (const QWidget* p = w; p != nullptr && p != root && !p->isWindow(); p = p->parentWidget())
+        if (!p->styleSheet().isEmpty()) holder = p;
+    return holder;
+}
+
+QString FontRule(int index, const QFont& font) {
+    QString family = font.families().value(0, font.family());
+    family.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    family.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    const QString size = font.pixelSize() > 0 ? QStringLiteral("%1px").arg(font.pixelSize())
+                                              : QStringLiteral("%1pt").arg(font.pointSizeF());
+    return QStringLiteral(
+               "*[%1=\"%2\"] { font-family: \"%3\"; font-size: %4; font-weight: %5; "
+               "font-style: %6; }\n")
+        .arg(QLatin1String(kFontProperty))
+        .arg(index)
+        .arg(family, size)
+        .arg(static_cast<int>(font.weight()))
+        .arg(font.italic() ? QStringLiteral("italic") : QStringLiteral("normal"));
 }
 
 int TagOf(const QWidget* w) { return w->property(kTagProperty).toInt(); }
@@ -379,13 +408,45 @@ void SkinData::Apply(QWidget* root) const {
         }
     }
 
+    // Widgets inside a control with its own style sheet get, through a rule, the font they would
+    // inherit; a font set on the widget itself stays.
+    QList<QFont> fonts;
+    for (QWidget* w : widgets) {
+        const QWidget* holder = Active ? OwnSheetHolder(w, root) : nullptr;
+        const bool ownFont =
+            w->testAttribute(Qt::WA_SetFont) && !w->property(kFontProperty).isValid();
+        if (holder == nullptr || holder->parentWidget() == nullptr || ownFont) {
+            if (w->property(kFontProperty).isValid()) w->setProperty(kFontProperty, QVariant());
+            continue;
+        }
+        // The nearest font set by hand between the widget and the control, else the parent's.
+        const QWidget* source = holder->parentWidget();
+        for (const QWidget* p = w->parentWidget(); p != holder->parentWidget();
+             p = p->parentWidget()) {
+            if (p->testAttribute(Qt::WA_SetFont) && !p->property(kFontProperty).isValid()) {
+                source = p;
+                break;
+            }
+        }
+        const QFont font = source->font();
+        qsizetype index = fonts.indexOf(font);
+        if (index < 0) {
+            index = fonts.size();
+            fonts.append(font);
+        }
+        w->setProperty(kFontProperty, static_cast<int>(index));
+    }
+    QString fontRules;
+    for (qsizetype i = 0; i < fonts.size(); ++i)
+        fontRules += FontRule(static_cast<int>(i), fonts[i]);
+
     // The sheet goes on the root, after whatever rules the root already had. Setting it anew
     // makes every widget under the root read its kind again.
     QString own = WithoutSkin(root->styleSheet());
     QString sheet = own;
     if (Active) {
         if (!sheet.isEmpty()) sheet += QLatin1Char('\n');
-        sheet += QLatin1String(kBeginMark) + StyleSheet() + QLatin1String(kEndMark);
+        sheet += QLatin1String(kBeginMark) + StyleSheet() + fontRules + QLatin1String(kEndMark);
     }
     root->setStyleSheet(QString());
     root->setStyleSheet(sheet);

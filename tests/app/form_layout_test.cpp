@@ -2,9 +2,11 @@
 // window's own properties, the tab order and a screenshot.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -338,6 +340,37 @@ TEST_F(FormLayout, TheSkinKeepsTheMemosLooks) {
         for (const QPoint at : {QPoint(0, 0), QPoint(0, bottom), QPoint(400, bottom - 8)})
             EXPECT_EQ(shot.pixelColor(at), base) << at.x() << "," << at.y();
     }
+}
+
+// Every part of the shown, skinned window draws in the window's Song face at 13 pixels: the
+// grid with its title row, the list boxes and the scroll bars too, though some of these carry
+// style sheets of their own.
+TEST_F(FormLayout, EveryPartDrawsInTheWindowsFace) {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    for (TTabSheet* page : {form->TabSheet2, form->TabSheet3, form->TabSheet1}) {
+        form->PageControl1->SetActivePage(page);
+        QApplication::processEvents();
+    }
+    const QString face = QFontInfo(form->font()).family();
+    ASSERT_FALSE(face.isEmpty());
+    int checked = 0;
+    for (QWidget* widget : form->findChildren<QWidget*>()) {
+        if (widget->window() != form.get()) continue;
+        widget->ensurePolished();
+        const QString name = widget->objectName().isEmpty()
+                                 ? QString::fromLatin1(widget->metaObject()->className()) +
+                                       QStringLiteral(" in ") + widget->parentWidget()->objectName()
+                                 : widget->objectName();
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(QFontInfo(widget->font()).family(), face);
+        EXPECT_EQ(QFontInfo(widget->font()).pixelSize(), 13);
+        ++checked;
+    }
+    EXPECT_GT(checked, 40);
+    // What the grid draws its cells (the view's font) and its title row with.
+    EXPECT_EQ(QFontInfo(form->DBGrid1->font()).family(), face);
+    EXPECT_EQ(QFontInfo(form->DBGrid1->horizontalHeader()->font()).family(), face);
 }
 
 // Tab from the tab row of the page control round the window.
