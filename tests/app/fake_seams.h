@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -30,6 +31,8 @@ struct FakeConnectivity : ConnectivitySeam {
 struct NavigationLog {
     QStringList addresses;
     bool fail = false;
+    // Runs on every navigation, before it fails (when it does).
+    std::function<void()> onNavigate;
 };
 
 class FakeWebBrowser : public WebBrowser {
@@ -40,6 +43,7 @@ public:
     }
     void Navigate(const QString& address) override {
         log_->addresses << address;
+        if (log_->onNavigate) log_->onNavigate();
         if (log_->fail) throw std::runtime_error("navigation refused");
     }
 

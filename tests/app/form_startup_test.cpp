@@ -146,6 +146,28 @@ TEST_F(FormStartUp, TheStartPageIsChosenByTheConnectivityAnswer) {
     }
 }
 
+TEST_F(FormStartUp, TheStartPageIsShownBeforeTheDatabaseIsTouched) {
+    for (const bool fail : {false, true}) {
+        SCOPED_TRACE(fail ? "navigation fails" : "navigation succeeds");
+        desktop.messages->shown.clear();
+        desktop.navigation->fail = fail;
+        QStringList seenAtNavigation{QStringLiteral("navigate never called")};
+        desktop.navigation->onNavigate = [&] {
+            seenAtNavigation = QDir(exe.path())
+                                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                              QDir::NoDotAndDotDot);
+        };
+        auto form = start();
+        // Nothing in the folder yet: no data.mdb in any spelling.
+        EXPECT_TRUE(seenAtNavigation.isEmpty()) << seenAtNavigation.join(u'|').toStdString();
+        EXPECT_EQ(form->StartUpFailed(), fail);
+        EXPECT_EQ(QFile::exists(databaseFile()), !fail);
+        form->close();
+        desktop.navigation->onNavigate = nullptr;
+        QFile::remove(databaseFile());
+    }
+}
+
 TEST_F(FormStartUp, APresentFileIsNeverReplaced) {
     if (!QFile::exists(kShippedShape)) GTEST_SKIP() << "the shipped-shape store is not built";
     const QByteArray other = readAll(kShippedShape);
