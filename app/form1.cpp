@@ -68,6 +68,7 @@ void TForm1::CreateComponents() {
 
     queryGetClassName_ = std::make_unique<store::Query>(*connection_);
     ADOQuery_GetClassName = queryGetClassName_.get();
+    ADOQuery_GetClassName->dataSource = DataSource1;
 
     table1_ = std::make_unique<TADOTable>();
     table1_->connection = ADOConnection1;

@@ -93,6 +93,9 @@ public:
 
     SqlLines& SQL() noexcept { return sql_; }
     const SqlLines& SQL() const noexcept { return sql_; }
+    // The data source named in the query's settings. The query takes nothing from it: its one
+    // parameter, when it has one, is set by SetParameter.
+    DataSource* dataSource = nullptr;
     // The value of the statement's one parameter ("?"); reaches the engine as a value only.
     void SetParameter(std::u16string value);
 

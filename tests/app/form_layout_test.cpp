@@ -306,6 +306,8 @@ TEST_F(FormLayout, NonVisualComponents) {
     EXPECT_EQ(form->ADOQuery1->SQL()[0], u"Select * from data");
     EXPECT_FALSE(form->ADOQuery1->Active());
     EXPECT_EQ(form->ADOQuery_GetClassName->SQL().Count(), 0);
+    EXPECT_EQ(form->ADOQuery_GetClassName->dataSource, form->DataSource1);
+    EXPECT_EQ(form->ADOQuery1->dataSource, nullptr);
     EXPECT_EQ(form->DataSource1->DataSet(), form->ADOQuery1);
     EXPECT_EQ(form->DBGrid1->GetDataSource(), form->DataSource1);
     EXPECT_TRUE(form->ADOConnection1->ConnectionString().empty());
