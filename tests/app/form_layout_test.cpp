@@ -274,12 +274,28 @@ TEST_F(FormLayout, ColoursAndTexts) {
     EXPECT_FALSE(form->Memo2->isReadOnly());
     EXPECT_EQ(form->Memo2->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 
+    // The ten lines exactly: ASCII colons in lines 1 and 4, a full-width comma in line 5.
+    const char16_t* const expectedNotes[] = {
+        u"1.1更新说明:",
+        u"1.去掉了无用的链接",
+        u"2.优化软件运行速度",
+        u"1.0更新说明:",
+        u"1.优化了搜索编辑框\uFF0C双击即可输入查询的内容",
+        u"2.加快了刷新数据库的速度",
+        u"3.加入了常用分类",
+        u"4.完美支持Win7系统",
+        u"",
+        u"在适当的情况下我们会为本系统开发数据升级程序.",
+    };
     const QStringList notes = form->Memo2->toPlainText().split(QLatin1Char('\n'));
     ASSERT_EQ(notes.size(), 10);
-    EXPECT_EQ(notes[0], QStringLiteral("1.1更新说明:"));
-    EXPECT_EQ(notes[4], QStringLiteral("1.优化了搜索编辑框，双击即可输入查询的内容"));
-    EXPECT_EQ(notes[8], QString());
-    EXPECT_EQ(notes[9], QStringLiteral("在适当的情况下我们会为本系统开发数据升级程序."));
+    for (int i = 0; i < 10; ++i) {
+        const QString expected = QString::fromUtf16(expectedNotes[i]);
+        EXPECT_EQ(notes[i].size(), expected.size()) << "line " << i + 1;
+        EXPECT_EQ(notes[i], expected) << "line " << i + 1;
+    }
+    EXPECT_EQ(notes[0].back(), QLatin1Char(':'));
+    EXPECT_EQ(notes[3].back(), QLatin1Char(':'));
 
     ASSERT_EQ(form->PageControl1->PageCount(), 3);
     EXPECT_EQ(form->PageControl1->TabBar()->tabText(0), QStringLiteral("信息管理"));
