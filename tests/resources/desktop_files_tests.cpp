@@ -44,14 +44,24 @@ bool Validate(const char* tool, QStringList args, const QString& file) {
     return true;
 }
 
+// A validator that is not installed skips the check on a developer's machine; under CI (the
+// variable CI set), where the dependencies are installed, it is a failure.
+void MissingTool(const char* tool, const char* package) {
+    if (qEnvironmentVariableIsSet("CI"))
+        ADD_FAILURE() << tool << " is not installed (package " << package
+                      << "), and CI is set: nothing may go unvalidated";
+    else
+        GTEST_SKIP() << tool << " is not installed (package " << package << ")";
+}
+
 void ValidateDesktopEntry(const QString& file) {
     if (!Validate("desktop-file-validate", {}, file))
-        GTEST_SKIP() << "desktop-file-validate is not installed (package desktop-file-utils)";
+        MissingTool("desktop-file-validate", "desktop-file-utils");
 }
 
 void ValidateMetainfo(const QString& file) {
     if (!Validate("appstreamcli", {QStringLiteral("validate"), QStringLiteral("--no-net")}, file))
-        GTEST_SKIP() << "appstreamcli is not installed (package appstream)";
+        MissingTool("appstreamcli", "appstream");
 }
 
 // The keys of the [Desktop Entry] group.
