@@ -9,7 +9,9 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -20,6 +22,25 @@ QByteArray ReadAll(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     return f.readAll();
+}
+
+// The largest difference of one colour or alpha channel over all pixels; 256 when the sizes differ.
+int MaxChannelDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size() || a.isNull()) return 256;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    int most = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            most = std::max({most, std::abs(qRed(p[col]) - qRed(q[col])),
+                             std::abs(qGreen(p[col]) - qGreen(q[col])),
+                             std::abs(qBlue(p[col]) - qBlue(q[col])),
+                             std::abs(qAlpha(p[col]) - qAlpha(q[col]))});
+        }
+    }
+    return most;
 }
 
 int Be16(const QByteArray& b, qsizetype at) {
@@ -166,9 +187,15 @@ TEST(Artwork, GeneratorRemakesEveryFile) {
         ExpectIcon(out.filePath(QStringLiteral("icon-%1.png").arg(size)), size);
     EXPECT_EQ(QImage(out.filePath(QStringLiteral("windows/veltrano.ico"))).size(), QSize(64, 64));
     EXPECT_EQ(QImage(out.filePath(QStringLiteral("skin-arrow-down.png"))).size(), QSize(9, 6));
-    // Same drawing, same pixels (fonts aside): the committed icon is what the generator draws.
-    EXPECT_EQ(QImage(out.filePath(QStringLiteral("icon.png"))),
-              QImage(kResources + QStringLiteral("/icon.png")));
+    // Same drawing, same pixels: the committed icons are what the generator draws. Qt's raster
+    // engine picks its blending code by processor, so a channel may be off by one or two levels.
+    for (const QString& name : {QStringLiteral("icon.png"), QStringLiteral("icon-16.png"),
+                                QStringLiteral("icon-256.png")}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_LE(MaxChannelDifference(QImage(out.filePath(name)),
+                                       QImage(kResources + QLatin1Char('/') + name)),
+                  2);
+    }
 }
 
 }  // namespace
