@@ -161,7 +161,11 @@ TEST(WindowsResources, ManifestAsksForTheHighestAvailableLevelAndNothingElse) {
 
 TEST(WindowsResources, ScriptCompilesToTheIconVersionAndManifest) {
     const QString rc = QStandardPaths::findExecutable(QStringLiteral("llvm-rc"));
-    if (rc.isEmpty()) GTEST_SKIP() << "llvm-rc is not installed (package llvm)";
+    if (rc.isEmpty()) {
+        // Under CI the install step has put it there: missing, it is a failure, not a skip.
+        if (qEnvironmentVariableIsSet("CI")) FAIL() << "llvm-rc is not installed (package llvm)";
+        GTEST_SKIP() << "llvm-rc is not installed (package llvm)";
+    }
     QTemporaryDir out;
     ASSERT_TRUE(out.isValid());
     const QString res = out.filePath(QStringLiteral("veltrano.res"));
