@@ -18,6 +18,7 @@
 #include "store/dataset.h"
 #include "store/jet/writer.h"
 #include "tests/app/fake_seams.h"
+#include "tests/common/required_by_ci.h"
 
 namespace {
 
@@ -169,7 +170,8 @@ TEST_F(FormStartUp, TheStartPageIsShownBeforeTheDatabaseIsTouched) {
 }
 
 TEST_F(FormStartUp, APresentFileIsNeverReplaced) {
-    if (!QFile::exists(kShippedShape)) GTEST_SKIP() << "the shipped-shape store is not built";
+    if (!QFile::exists(kShippedShape))
+        SKIP_OR_FAIL_UNDER_CI() << "the shipped-shape store is not built";
     const QByteArray other = readAll(kShippedShape);
     ASSERT_NE(other, readAll(kBuiltStore));
     writeAll(databaseFile(), other);

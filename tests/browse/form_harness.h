@@ -22,6 +22,7 @@
 #include "store/dataset.h"
 #include "store/jet/article_store.h"
 #include "store/jet/writer.h"
+#include "tests/common/required_by_ci.h"
 
 // Readable failure messages for texts.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -193,7 +194,8 @@ protected:
     void SetUp() override {
         FormTest::SetUp();
         if (!QFile::exists(kShippedShapeStore))
-            GTEST_SKIP() << "the shipped-shape store is missing: build veltrano_synth_shipped";
+            SKIP_OR_FAIL_UNDER_CI()
+                << "the shipped-shape store is missing: build veltrano_synth_shipped";
         ASSERT_TRUE(QFile::copy(kShippedShapeStore, DatabaseFile()));
         Start();
         ASSERT_FALSE(form().StartUpFailed()) << log_->messages().join(u'|').toStdString();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "store/jet/reader.h"
+#include "tests/common/required_by_ci.h"
 #include "tests/jet/oracles.h"
 
 namespace {
@@ -28,13 +29,15 @@ bool mdbExportSkipsColumn(const std::string& table, const std::string& column) {
 }
 
 TEST_P(AccessFile, UserTablesAreThoseMdbToolsLists) {
-    if (!jettest::haveProgram("mdb-tables")) GTEST_SKIP() << "mdb-tables is not installed";
+    if (!jettest::haveProgram("mdb-tables"))
+        SKIP_OR_FAIL_UNDER_CI() << "mdb-tables is not installed";
     const auto db = jet::Database::open(path_);
     EXPECT_EQ(db.tableNames(), jettest::mdbTables(path_, false));
 }
 
 TEST_P(AccessFile, EveryTableMatchesMdbExport) {
-    if (!jettest::haveProgram("mdb-export")) GTEST_SKIP() << "mdb-export is not installed";
+    if (!jettest::haveProgram("mdb-export"))
+        SKIP_OR_FAIL_UNDER_CI() << "mdb-export is not installed";
     const auto db = jet::Database::open(path_);
     const auto names = jettest::mdbTables(path_, true);
     ASSERT_FALSE(names.empty());
@@ -66,7 +69,8 @@ TEST_P(AccessFile, EveryTableMatchesMdbExport) {
 }
 
 TEST_P(AccessFile, EveryTableMatchesMdbReader) {
-    if (const auto why = jettest::mdbReaderUnavailable(); !why.empty()) GTEST_SKIP() << why;
+    if (const auto why = jettest::mdbReaderUnavailable(); !why.empty())
+        SKIP_OR_FAIL_UNDER_CI() << why;
     const auto db = jet::Database::open(path_);
     const auto dumped = jettest::mdbReaderDump(path_, true);
     ASSERT_TRUE(dumped.has_value());

@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "store/jet/reader.h"
+#include "tests/common/required_by_ci.h"
 
 namespace {
 
@@ -170,7 +171,7 @@ protected:
     void SetUp() override {
         files_ = sweepFiles();
         if (files_.empty())
-            GTEST_SKIP() << "neither the shipped-shape store nor the fixtures exist";
+            SKIP_OR_FAIL_UNDER_CI() << "neither the shipped-shape store nor the fixtures exist";
     }
     std::vector<fs::path> files_;
 };

@@ -10,6 +10,7 @@
 #include "store/jet/header.h"
 #include "store/jet/reader.h"
 #include "store/jet/text.h"
+#include "tests/common/required_by_ci.h"
 #include "tests/jet/oracles.h"
 #include "tests/jet/sample_files.h"
 
@@ -107,7 +108,8 @@ protected:
 };
 
 TEST_F(WrittenFile, MatchesMdbExport) {
-    if (!jettest::haveProgram("mdb-export")) GTEST_SKIP() << "mdb-export is not installed";
+    if (!jettest::haveProgram("mdb-export"))
+        SKIP_OR_FAIL_UNDER_CI() << "mdb-export is not installed";
     const auto db = jet::Database::open(path_);
     for (const char* name : {"Sample", "Other"}) {
         const jet::Table t = db.readTable(name);
@@ -127,7 +129,8 @@ TEST_F(WrittenFile, MatchesMdbExport) {
 }
 
 TEST_F(WrittenFile, MatchesMdbReader) {
-    if (const auto why = jettest::mdbReaderUnavailable(); !why.empty()) GTEST_SKIP() << why;
+    if (const auto why = jettest::mdbReaderUnavailable(); !why.empty())
+        SKIP_OR_FAIL_UNDER_CI() << why;
     const auto db = jet::Database::open(path_);
     const auto dumped = jettest::mdbReaderDump(path_, false);
     ASSERT_TRUE(dumped.has_value());

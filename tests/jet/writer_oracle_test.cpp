@@ -7,6 +7,7 @@
 
 #include "store/jet/reader.h"
 #include "store/jet/writer.h"
+#include "tests/common/required_by_ci.h"
 #include "tests/jet/oracles.h"
 #include "tests/jet/writer_test_support.h"
 
@@ -33,7 +34,8 @@ protected:
 std::string* WrittenArticleStore::path_ = nullptr;
 
 TEST_F(WrittenArticleStore, MdbExportSeesEveryValueOurReaderSees) {
-    if (!jettest::haveProgram("mdb-export")) GTEST_SKIP() << "mdb-export is not installed";
+    if (!jettest::haveProgram("mdb-export"))
+        SKIP_OR_FAIL_UNDER_CI() << "mdb-export is not installed";
     const auto db = jet::Database::open(*path_);
     EXPECT_EQ(jettest::mdbTables(*path_, false), db.tableNames());
     for (const char* name : {"Article", "Class", "data", "MSysObjects", "MSysACEs"}) {
@@ -55,7 +57,8 @@ TEST_F(WrittenArticleStore, MdbExportSeesEveryValueOurReaderSees) {
 }
 
 TEST_F(WrittenArticleStore, MdbReaderSeesEveryValueOurReaderSees) {
-    if (const auto why = jettest::mdbReaderUnavailable(); !why.empty()) GTEST_SKIP() << why;
+    if (const auto why = jettest::mdbReaderUnavailable(); !why.empty())
+        SKIP_OR_FAIL_UNDER_CI() << why;
     const auto dump = jettest::mdbReaderDump(*path_, true);
     ASSERT_TRUE(dump.has_value());
     const auto db = jet::Database::open(*path_);
@@ -84,7 +87,8 @@ TEST_F(WrittenArticleStore, MdbReaderSeesEveryValueOurReaderSees) {
 }
 
 TEST_F(WrittenArticleStore, MdbSchemaListsTablesColumnsAndIndexes) {
-    if (!jettest::haveProgram("mdb-schema")) GTEST_SKIP() << "mdb-schema is not installed";
+    if (!jettest::haveProgram("mdb-schema"))
+        SKIP_OR_FAIL_UNDER_CI() << "mdb-schema is not installed";
     const auto schema = jettest::runCommand("mdb-schema " + jettest::shellQuote(*path_) + " mysql");
     ASSERT_TRUE(schema.has_value());
     for (const char* line :
@@ -101,7 +105,7 @@ TEST_F(WrittenArticleStore, MdbSchemaListsTablesColumnsAndIndexes) {
 }
 
 TEST_F(WrittenArticleStore, MdbCountReadsTheDefinitionsRowCount) {
-    if (!jettest::haveProgram("mdb-count")) GTEST_SKIP() << "mdb-count is not installed";
+    if (!jettest::haveProgram("mdb-count")) SKIP_OR_FAIL_UNDER_CI() << "mdb-count is not installed";
     const auto count = jettest::runCommand("mdb-count " + jettest::shellQuote(*path_) + " Article");
     ASSERT_TRUE(count.has_value());
     EXPECT_EQ(std::stoi(*count), 120);

@@ -26,6 +26,7 @@
 #include "app/settings.h"
 #include "store/jet/reader.h"
 #include "store/jet/types.h"
+#include "tests/common/required_by_ci.h"
 #include "viewer/des_crypt.h"
 
 namespace {
@@ -350,10 +351,25 @@ std::vector<QMap<QString, QString>> ParseExport(const QString& text) {
     return rows;
 }
 
+// What `veltrano-store verify` does: every page of the file is of a known kind and where the
+// usage maps say it belongs.
+TEST(Collection, EveryPageOfTheStoreChecksOut) {
+    ASSERT_STORE_READ();
+    try {
+        const auto db = jet::Database::open(kStoreFile.toStdString());
+        const jet::PageSummary pages = db.checkPages();
+        EXPECT_GT(pages.data, 0u);
+        EXPECT_GT(pages.definition, 0u);
+        EXPECT_EQ(pages.pages, static_cast<std::uint32_t>(QFile(kStoreFile).size() / 4096));
+    } catch (const std::exception& e) {
+        FAIL() << e.what();
+    }
+}
+
 TEST(Collection, MdbExportListsEveryArticleAndCategory) {
     ASSERT_STORE_READ();
     const QString program = QStandardPaths::findExecutable(QStringLiteral("mdb-export"));
-    if (program.isEmpty()) GTEST_SKIP() << "mdb-export (mdbtools) is not installed";
+    if (program.isEmpty()) SKIP_OR_FAIL_UNDER_CI() << "mdb-export (mdbtools) is not installed";
 
     const auto articles = ParseExport(RunMdbExport(program, QStringLiteral("Article")));
     std::map<std::int32_t, QMap<QString, QString>> byId;

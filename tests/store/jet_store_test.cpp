@@ -14,6 +14,7 @@
 #include "store/dataset.h"
 #include "store/schema.h"
 #include "store/text.h"
+#include "tests/common/required_by_ci.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ class ShippedShapeStore : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!fs::exists(kShippedShape))
-            GTEST_SKIP() << kShippedShape << " is missing; build the target veltrano_synth_shipped";
+            SKIP_OR_FAIL_UNDER_CI()
+                << kShippedShape << " is missing; build the target veltrano_synth_shipped";
         connection.SetConnectionString(store::composeConnectionString(kShippedShape.u16string()));
     }
 

@@ -11,6 +11,7 @@
 
 #include "store/jet/reader.h"
 #include "store/jet/writer.h"
+#include "tests/common/required_by_ci.h"
 #include "tests/jet/oracles.h"
 #include "tools/code_page.h"
 #include "tools/store_sources.h"
@@ -152,7 +153,8 @@ TEST_F(ShippedShape, ReaderGivesBackEveryValue) {
 }
 
 TEST_F(ShippedShape, MdbExportAgreesWithOurReader) {
-    if (!jettest::haveProgram("mdb-export")) GTEST_SKIP() << "mdb-export is not installed";
+    if (!jettest::haveProgram("mdb-export"))
+        SKIP_OR_FAIL_UNDER_CI() << "mdb-export is not installed";
     const auto db = jet::Database::fromBytes(*bytes_);
     for (const char* name : {"Article", "Class"}) {
         SCOPED_TRACE(name);
@@ -172,7 +174,8 @@ TEST_F(ShippedShape, MdbExportAgreesWithOurReader) {
 }
 
 TEST_F(ShippedShape, MdbReaderAgreesWithOurReader) {
-    if (const auto why = jettest::mdbReaderUnavailable(); !why.empty()) GTEST_SKIP() << why;
+    if (const auto why = jettest::mdbReaderUnavailable(); !why.empty())
+        SKIP_OR_FAIL_UNDER_CI() << why;
     const auto dump = jettest::mdbReaderDump(*path_, false);
     ASSERT_TRUE(dump.has_value());
     ASSERT_EQ(dump->size(), 3u);

@@ -10,6 +10,7 @@
 
 #include "platform/web_browser.h"
 #include "tests/browse/form_harness.h"
+#include "tests/common/required_by_ci.h"
 
 using harness::FormTest;
 
@@ -43,7 +44,8 @@ protected:
 
 TEST_F(FormWithWebView, OfflineStartPageThenAClickedArticle) {
     if (!QFile::exists(harness::kShippedShapeStore))
-        GTEST_SKIP() << "the shipped-shape store is missing: build veltrano_synth_shipped";
+        SKIP_OR_FAIL_UNDER_CI()
+            << "the shipped-shape store is missing: build veltrano_synth_shipped";
     ASSERT_TRUE(QFile::copy(harness::kShippedShapeStore, DatabaseFile()));
     connectivity_->online = false;
     Start();
