@@ -41,7 +41,7 @@ const char* const kUsageText =
     "  verify FILE                  check every page, row and value; fails on any damage\n"
     "  decipher                     hex body text on standard input, plain text on output\n"
     "\n"
-    "Options of build, show and decipher:\n"
+    "Options of build, synth, show and decipher:\n"
     "  --key K         content key (default from the program's settings)\n"
     "  --codepage CP   code page of the bodies (default from the program's settings)\n"
     "\n"
@@ -56,6 +56,7 @@ const std::map<std::string, std::string> kCommandHelp = {
      "in the sources stops the build with its file and line; exit code 1.\n"},
     {"synth",
      "Usage: veltrano-store synth -o FILE [--articles N] [--shape shipped] [--seed S]\n"
+     "                            [--key K] [--codepage CP]\n"
      "Writes a synthetic store. --shape shipped gives the shipped store's shape: 991 articles\n"
      "with IDs 3 to 1011 (18 missing), 25 categories, bodies of 16 to 48,272 hex digits.\n"
      "Without it, N articles (default 991) with IDs from 3 and bodies of 16 to 1,024 hex\n"
