@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include "tests/common/required_by_ci.h"
+
 namespace {
 
 const QString kLinux = QStringLiteral(VELTRANO_SOURCE_DIR "/resources/linux");
@@ -44,14 +46,8 @@ bool Validate(const char* tool, QStringList args, const QString& file) {
     return true;
 }
 
-// A validator that is not installed skips the check on a developer's machine; under CI (the
-// variable CI set), where the dependencies are installed, it is a failure.
 void MissingTool(const char* tool, const char* package) {
-    if (qEnvironmentVariableIsSet("CI"))
-        ADD_FAILURE() << tool << " is not installed (package " << package
-                      << "), and CI is set: nothing may go unvalidated";
-    else
-        GTEST_SKIP() << tool << " is not installed (package " << package << ")";
+    SKIP_OR_FAIL_UNDER_CI() << tool << " is not installed (package " << package << ")";
 }
 
 void ValidateDesktopEntry(const QString& file) {

@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+#include "tests/common/required_by_ci.h"
+
 namespace {
 
 const QString kWindows = QStringLiteral(VELTRANO_SOURCE_DIR "/resources/windows");
@@ -161,11 +163,7 @@ TEST(WindowsResources, ManifestAsksForTheHighestAvailableLevelAndNothingElse) {
 
 TEST(WindowsResources, ScriptCompilesToTheIconVersionAndManifest) {
     const QString rc = QStandardPaths::findExecutable(QStringLiteral("llvm-rc"));
-    if (rc.isEmpty()) {
-        // Under CI the install step has put it there: missing, it is a failure, not a skip.
-        if (qEnvironmentVariableIsSet("CI")) FAIL() << "llvm-rc is not installed (package llvm)";
-        GTEST_SKIP() << "llvm-rc is not installed (package llvm)";
-    }
+    if (rc.isEmpty()) SKIP_OR_FAIL_UNDER_CI() << "llvm-rc is not installed (package llvm)";
     QTemporaryDir out;
     ASSERT_TRUE(out.isValid());
     const QString res = out.filePath(QStringLiteral("veltrano.res"));
