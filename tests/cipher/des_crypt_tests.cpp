@@ -4,6 +4,8 @@
 #include <array>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/cipher/des_known_answers.h"
 #include "viewer/des_crypt.h"
@@ -117,7 +119,30 @@ TEST(DecipherHexText, GivesBackWhatStandardDesEnciphered) {
 TEST(DecipherHexText, KeysDifferingOnlyInParityBitsDecipherAlike) {
     const std::string plain = "parity bits take no part";
     const std::string cipher = oracleEncipher(plain, DeriveKeyBytes("8095183"));
-    EXPECT_EQ(DecipherHexText(toHex(cipher, true), "9185193"), plain);  // every digit + 1
+    // '8' and '9', '0' and '1' differ only in their lowest bit, the parity bit of a key byte.
+    EXPECT_EQ(DecipherHexText(toHex(cipher, true), "9185193"), plain);
+}
+
+// Each thread keeps its own round keys: bodies under different keys, deciphered at the same
+// time, never see each other's keys.
+TEST(DecipherHexText, ThreadsDecipherSideBySide) {
+    const std::array<std::string, 4> keys = {"", "8095183", "a key longer than eight", "k"};
+    std::array<std::string, 4> plain, hex;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        plain[i] = "body " + std::to_string(i) + " of several blocks, deciphered on its own thread";
+        hex[i] = toHex(oracleEncipher(plain[i], DeriveKeyBytes(keys[i])), true);
+    }
+    std::array<int, 4> wrong{};
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        threads.emplace_back([&, i] {
+            for (int n = 0; n < 2000; ++n) {
+                if (DecipherHexText(hex[i], keys[i]) != plain[i]) ++wrong[i];
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(wrong, (std::array<int, 4>{}));
 }
 
 // Enciphers with the unit's own routines, the way the store tool does.
