@@ -34,6 +34,10 @@ void TLabel::mouseReleaseEvent(QMouseEvent* event) {
     if (click) emit clicked();
 }
 
+// Qt's default takes the second press of a double click for a press, whose release would click
+// once more.
+void TLabel::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+
 TImage::TImage(QWidget* parent) : TLabel(parent) {
     AutoSize = false;
     setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -26,7 +26,8 @@ inline const QColor clGreen{0x00, 0x80, 0x00};
 inline const QColor clPurple{0x80, 0x00, 0x80};
 }  // namespace vcl
 
-// Raises clicked() when the left button is released over the control after being pressed on it.
+// Raises clicked() when the left button is released over the control after being pressed on it;
+// a double click raises one clicked(), as a single click does.
 class TLabel : public QLabel {
     Q_OBJECT
 public:
@@ -40,6 +41,7 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     bool pressed_ = false;

@@ -74,3 +74,21 @@ TEST_F(Links, UpdateShowsItsMessageBeforeEveryOpening) {
                          QStringLiteral("open:http://support.test/?qq=Corvelle1.1.20130120")}));
     }
 }
+
+// A double click on a link label or the banner opens its page once: the press, release, double
+// click and release that Qt delivers for it make one click.
+TEST_F(Links, DoubleClickOpensOnce) {
+    for (QWidget* widget :
+         {static_cast<QWidget*>(form().Image1), static_cast<QWidget*>(form().Label3)}) {
+        form().PageControl1->SetActivePage(widget == form().Label3 ? form().TabSheet2
+                                                                   : form().TabSheet1);
+        ASSERT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
+        log_->events.clear();
+        const QPoint at(3, 3);
+        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_EQ(log_->events.size(), 1)
+            << widget->objectName().toStdString() << ": " << log_->events.join(u'|').toStdString();
+    }
+}
