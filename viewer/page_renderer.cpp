@@ -17,8 +17,9 @@ void TForm1::DBGrid1CellClick(int /*Column*/) {
         const QString title = DBGrid1->Fields(store::schema::kTitleField).value_or(QString());
         const std::optional<QString> pageFile =
             WriteArticlePage(PageFolderOf(exeDir()), title, preparedBody, settings());
-        if (!pageFile || !QFileInfo::exists(*pageFile)) return;
-        WebBrowser1->Navigate(*pageFile);
+        if (!pageFile) return;
+        // Gone again already (another program removed it): nothing to show, the focus still moves.
+        if (QFileInfo::exists(*pageFile)) WebBrowser1->Navigate(*pageFile);
 
         QApplication::setOverrideCursor(Qt::WaitCursor);
         try {
