@@ -10,7 +10,7 @@
 #include "platform/real_seams.h"
 #include "platform/web_browser.h"
 
-int main(int argc, char** argv) {
+int main(int, char** argv) {
     CheckWebEngineSandbox();
     // Places and sizes are in pixels as laid out; the window is not rescaled on dense screens.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", QByteArray("0"));
@@ -18,7 +18,10 @@ int main(int argc, char** argv) {
 
     // The browser control's thread set-up (OLE on Windows) needs nothing beyond what Qt and
     // QtWebEngine do for themselves here.
-    QApplication application(argc, argv);
+    // The program takes no arguments. Qt sees only the program's own path, so its command-line
+    // options (-stylesheet, -qwindowtitle, -reverse...) change nothing either.
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
     // Only the name: a display name would be appended to the window's caption by Qt.
     QApplication::setApplicationName(QStringLiteral("Veltrano"));
     // Ties the window to its desktop entry and icon (the task bar, Wayland's app id).
