@@ -4,7 +4,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -39,7 +38,6 @@ TEST(FailureFlow, TheRealMessageBoxThenTheDelayedCloseEndsTheLoop) {
     // Plays the user: reads the box and presses its OK button.
     SeenBox seen;
     TForm1* form = nullptr;
-    QElapsedTimer sinceOk;
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -47,7 +45,6 @@ TEST(FailureFlow, TheRealMessageBoxThenTheDelayedCloseEndsTheLoop) {
         seen = {box->windowTitle(), box->text(), box->icon(),
                 static_cast<int>(box->buttons().size()), form != nullptr && form->isVisible()};
         user.stop();
-        sinceOk.start();
         box->buttons().front()->click();
     });
     user.start(50);
@@ -62,6 +59,8 @@ TEST(FailureFlow, TheRealMessageBoxThenTheDelayedCloseEndsTheLoop) {
     EXPECT_EQ(seen.buttons, 1);
     EXPECT_FALSE(seen.windowVisible);  // the box came before the window
 
+    int fired = 0;
+    QObject::connect(window.Timer_YanShiGuanBi, &QTimer::timeout, [&fired] { ++fired; });
     window.show();
     QTimer
         guard;  // ends the loop should the window never close, so the test fails instead of hanging
@@ -70,7 +69,7 @@ TEST(FailureFlow, TheRealMessageBoxThenTheDelayedCloseEndsTheLoop) {
     guard.start(30000);
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(window.isVisible());
-    EXPECT_GE(sinceOk.elapsed(), 1800);
+    EXPECT_EQ(fired, 1);  // the delayed close ended the loop
     EXPECT_FALSE(QFile::exists(exe.path() + QStringLiteral("/data.mdb")));
 }
 

@@ -5,7 +5,6 @@
 
 #include <unistd.h>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -96,13 +95,18 @@ protected:
     // A start over the damaged file now in place takes the failure path, deletes the file and is
     // closed by the timer; the start after it writes a fresh copy of the store and succeeds.
     void expectDeletedThenRecovered() {
-        QElapsedTimer clock;
-        clock.start();
         auto form = start();
         expectFailurePath(*form);
         EXPECT_FALSE(QFile::exists(databaseFile()));
-        showAndWaitForClose(*form);
-        EXPECT_GE(clock.elapsed(), 1800);  // closes no sooner than the timer allows
+        // The close comes with the timer's one firing, not before it.
+        int fired = 0;
+        QObject::connect(form->Timer_YanShiGuanBi, &QTimer::timeout, [&fired] { ++fired; });
+        form->show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(form->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), 20000);
+        EXPECT_EQ(fired, 1);
+        EXPECT_FALSE(form->Timer_YanShiGuanBi->isActive());
 
         desktop.messages->shown.clear();
         auto next = start();
