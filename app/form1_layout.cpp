@@ -209,9 +209,9 @@ void TForm1::CreateControls() {
     StatusBar1->AddPanel(150, ChatGroupPanelText(settings_));
     StatusBar1->setAccessibleName(QStringLiteral("状态栏"));
 
-    // Centred on the desktop when first shown.
+    // Centred on the desktop, all screens together, when first shown.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - QPoint(width() / 2, height() / 2));
+        move(screen->virtualGeometry().center() - QPoint(width() / 2, height() / 2));
 }
 
 void TForm1::SetTabOrder() {

@@ -254,6 +254,7 @@ TEST_F(FormLayout, TheWindowItself) {
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(form->palette().color(QPalette::Window), vcl::clBtnFace);
+    EXPECT_EQ(form->palette().color(QPalette::WindowText), vcl::clWindowText);
     EXPECT_EQ(form->font().family(), QStringLiteral("宋体"));
     EXPECT_EQ(form->font().pixelSize(), 13);
     // A Song-style CJK face stands in for "宋体".
@@ -272,7 +273,13 @@ TEST_F(FormLayout, ColoursAndTexts) {
     EXPECT_FALSE(form->Edit_SoftVer->isReadOnly());
     EXPECT_FALSE(form->Memo1->isReadOnly());
     EXPECT_FALSE(form->Memo2->isReadOnly());
+    EXPECT_EQ(form->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(form->Memo2->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    for (TListBox* list : {form->ListBox_ClassName, form->ListBox_Class_ID}) {
+        list->addItem(QStringLiteral("内科常见病"));
+        list->ensurePolished();
+        EXPECT_EQ(list->sizeHintForRow(0), 13) << list->objectName().toStdString();
+    }
 
     // The ten lines exactly: ASCII colons in lines 1 and 4, a full-width comma in line 5.
     const char16_t* const expectedNotes[] = {
@@ -487,7 +494,7 @@ TEST_F(FormLayout, TheButtonsAndTheKeywordBoxAreWired) {
 }
 
 TEST_F(FormLayout, CentredOnTheDesktop) {
-    const QRect desktopArea = form->screen()->geometry();
+    const QRect desktopArea = form->screen()->virtualGeometry();
     EXPECT_EQ(form->pos(), desktopArea.center() - QPoint(919 / 2, 677 / 2));
 }
 
